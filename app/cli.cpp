@@ -1,0 +1,152 @@
+#include "cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include "platform/core/input.h"
+#include "platform/core/services.h"
+
+namespace holdout {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: holdout [--headless] [--seconds S | --frames N] [--fps F] [--size WxH]\n"
+         "               [--data-dir DIR] [--scene NAME] [--seed N] [--script FILE] [--trace FILE]\n"
+         "               [--screenshot FILE --at S] [--content DIR] [--check-content] [--verbose]\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw UsageError{a + " needs a value"};
+      return args[++i];
+    };
+    auto bad = [&](const std::string& v, const std::string& what) {
+      return UsageError{a + " " + v + ": expected " + what};
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--check-content") o.checkContent = true;
+    else if (a == "--verbose") o.verbose = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--seconds") {
+      const std::string& v = value();
+      double s;
+      if (!ParseNumber(v, s) || s < 0) throw bad(v, "a number of seconds, 0 or more");
+      o.seconds = s;
+    } else if (a == "--frames") {
+      const std::string& v = value();
+      long n;
+      if (!ParseNumber(v, n) || n < 0) throw bad(v, "a whole number of frames, 0 or more");
+      o.frames = n;
+    } else if (a == "--fps") {
+      const std::string& v = value();
+      if (!ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) throw bad(v, "frames per second from 1 to 1000");
+    } else if (a == "--size") {
+      const std::string& v = value();
+      size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+          w < 16 || h < 16 || w > 16384 || h > 16384)
+        throw bad(v, "WIDTHxHEIGHT in pixels, such as 1920x1080");
+      o.size = {static_cast<float>(w), static_cast<float>(h)};
+    } else if (a == "--seed") {
+      const std::string& v = value();
+      if (!ParseNumber(v, o.seed)) throw bad(v, "a whole number");
+    } else if (a == "--at") {
+      const std::string& v = value();
+      double s;
+      if (!ParseNumber(v, s) || s < 0) throw bad(v, "a number of seconds, 0 or more");
+      o.screenshotAt = s;
+    } else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--scene") o.scene = value();
+    else if (a == "--script") o.script = value();
+    else if (a == "--trace") o.trace = value();
+    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--content") o.contentDir = value();
+    else throw UsageError{"unknown argument " + a};
+  }
+  if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
+  if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};
+  return o;
+}
+
+std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& file) {
+  std::vector<ScriptEvent> events;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    std::string where = file + ":" + std::to_string(number);
+    auto fail = [&](const std::string& why) { return UsageError{where + ": " + why}; };
+
+    ScriptEvent e;
+    e.where = where;
+    if (!ParseNumber(w[0], e.t) || e.t < 0) throw fail("expected a time in seconds, not \"" + w[0] + "\"");
+    if (w.size() < 2) throw fail("expected a verb after the time");
+    e.verb = w[1];
+    std::vector<std::string> args(w.begin() + 2, w.end());
+    auto count = [&](size_t n, const char* form) {
+      if (args.size() != n) throw fail(e.verb + " takes " + form);
+    };
+    auto number2 = [&](const std::string& s, const char* what) {
+      float v;
+      if (!ParseNumber(s, v)) throw fail("expected " + std::string(what) + ", not \"" + s + "\"");
+      return v;
+    };
+    if (e.verb == "key" || e.verb == "keydown" || e.verb == "keyup") {
+      count(1, "a key name");
+      if (!platform::IsKnownKey(args[0])) throw fail("unknown key \"" + args[0] + "\"");
+      e.key = args[0];
+    } else if (e.verb == "down" || e.verb == "move" || e.verb == "up") {
+      if (!args.empty() && args[0].front() == '@') {
+        count(3, "@PATH DX DY");
+        e.path = args[0].substr(1);
+        if (e.path.empty()) throw fail("@ needs a scene path");
+        e.offset = {number2(args[1], "an offset in pixels"), number2(args[2], "an offset in pixels")};
+      } else {
+        count(2, "X Y or @PATH DX DY");
+        e.position = platform::Vec2{number2(args[0], "a screen x"), number2(args[1], "a screen y")};
+      }
+    } else if (e.verb == "click") {
+      count(1, "a scene path");
+      e.path = args[0];
+    } else if (e.verb == "screenshot") {
+      count(1, "a file name");
+      e.path = args[0];
+    } else if (e.verb == "background" || e.verb == "foreground" || e.verb == "quit") {
+      count(0, "nothing");
+    } else {
+      throw fail("unknown verb \"" + e.verb + "\"");
+    }
+    events.push_back(std::move(e));
+  }
+  std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.t < b.t; });
+  return events;
+}
+
+std::vector<ScriptEvent> LoadScript(const std::string& file) {
+  auto text = platform::ReadTextFile(file);
+  if (!text) throw UsageError{file + ": cannot read the script"};
+  return ParseScript(*text, file);
+}
+
+}  // namespace holdout

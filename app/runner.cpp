@@ -1,0 +1,188 @@
+#include "runner.h"
+
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+
+#include "cli.h"
+#include "platform/core/content_check.h"
+#include "platform/core/engine.h"
+#include "types.h"
+
+#ifndef HOLDOUT_CONTENT_DIR
+#define HOLDOUT_CONTENT_DIR "content"
+#endif
+
+namespace holdout {
+using namespace platform;
+
+RunnerHooks& Hooks() {
+  static RunnerHooks h;
+  return h;
+}
+
+namespace {
+
+fs::path FindContent(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  if (fs::is_directory("content/scenes")) return "content";
+  return HOLDOUT_CONTENT_DIR;
+}
+
+// Writes one JSON line a second of real time, and one at exit.
+class TraceWriter {
+ public:
+  explicit TraceWriter(const std::string& file) {
+    if (file.empty()) return;
+    out_.open(file, std::ios::trunc);
+    if (!out_) throw UsageError{"--trace " + file + ": cannot write the file"};
+    open_ = true;
+  }
+  void AfterFrame(Engine& e, bool last) {
+    if (!open_) return;
+    long second = static_cast<long>(std::floor(e.time().unscaledTime + 1e-9));
+    if (!last && second <= written_) return;
+    written_ = second;
+    Json line = Json::object();
+    line["t"] = std::round(e.time().unscaledTime * 1000.0) / 1000.0;
+    line["frame"] = e.time().frameCount;
+    line["scene"] = e.activeSceneName();
+    line["timeScale"] = e.time().timeScale;
+    out_ << e.trace().Snapshot(std::move(line)).dump() << '\n';
+    out_.flush();
+  }
+
+ private:
+  std::ofstream out_;
+  bool open_ = false;
+  long written_ = 0;
+};
+
+Vec2 ScriptPosition(Engine& e, const ScriptEvent& ev) {
+  if (ev.position) return *ev.position;
+  Object* o = e.Find(ev.path);
+  if (!o) throw UsageError{ev.where + ": no object at \"" + ev.path + "\""};
+  std::optional<Vec2> centre;
+  if (Hooks().uiCenter) centre = Hooks().uiCenter(*o);
+  Vec2 at = centre ? *centre : Vec2(o->position());
+  return at + ev.offset;
+}
+
+// Applies the script's events that are due by `t`; false once the script asks to quit.
+bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next, double t,
+                 std::vector<std::string>& screenshots) {
+  bool keepGoing = true;
+  Input& in = e.input();
+  for (; next < events.size() && events[next].t <= t + 1e-9; ++next) {
+    const ScriptEvent& ev = events[next];
+    if (ev.verb == "key") {
+      in.Queue({InputEvent::KeyDown, ev.key});
+      in.Queue({InputEvent::KeyUp, ev.key});
+    } else if (ev.verb == "keydown") in.Queue({InputEvent::KeyDown, ev.key});
+    else if (ev.verb == "keyup") in.Queue({InputEvent::KeyUp, ev.key});
+    else if (ev.verb == "down") in.Queue({InputEvent::PointerDown, {}, ScriptPosition(e, ev)});
+    else if (ev.verb == "move") in.Queue({InputEvent::PointerMove, {}, ScriptPosition(e, ev)});
+    else if (ev.verb == "up") in.Queue({InputEvent::PointerUp, {}, ScriptPosition(e, ev)});
+    else if (ev.verb == "click") {
+      Vec2 at = ScriptPosition(e, ev);
+      in.Queue({InputEvent::PointerDown, {}, at});
+      in.Queue({InputEvent::PointerUp, {}, at});
+    } else if (ev.verb == "background") e.NotifyPause(true);
+    else if (ev.verb == "foreground") e.NotifyPause(false);
+    else if (ev.verb == "screenshot") screenshots.push_back(ev.path);
+    else if (ev.verb == "quit") keepGoing = false;
+  }
+  return keepGoing;
+}
+
+void TakeScreenshot(Engine& e, const std::string& file, std::ostream& err) {
+  std::string error;
+  if (Hooks().screenshot && Hooks().screenshot(e, file, error)) return;
+  err << "holdout: screenshot " << file << " not written: "
+      << (error.empty() ? "this run has no renderer" : error) << '\n';
+}
+
+int RunContentCheck(Engine& e, std::ostream& out, std::ostream& err) {
+  ContentReport r = CheckContent(e);
+  for (auto& error : r.errors) err << error.what() << '\n';
+  out << "content check: " << r.assets << " assets, " << r.templates << " templates, " << r.scenes
+      << " scenes, " << r.errors.size() << (r.errors.size() == 1 ? " error" : " errors") << '\n';
+  return r.errors.empty() ? kExitOk : kExitContent;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    Options o = ParseOptions(args);
+    if (o.help) {
+      out << UsageText();
+      return kExitOk;
+    }
+    Log::SetEcho(o.verbose);
+    std::vector<ScriptEvent> script;
+    if (!o.script.empty()) script = LoadScript(o.script);
+
+    RegisterAllTypes();
+    EngineConfig config;
+    config.contentRoot = FindContent(o);
+    config.dataFolder = o.dataDir;
+    config.seed = o.seed;
+    config.screenSize = o.size;
+    config.headless = true;
+    if (!fs::is_directory(config.contentRoot / "scenes"))
+      throw UsageError{"no content at " + config.contentRoot.string() + " (expected a scenes folder)"};
+    auto engine = std::make_unique<Engine>(config);
+    Engine& e = *engine;
+    if (o.checkContent) return RunContentCheck(e, out, err);
+
+    if (!o.headless)
+      err << "holdout: this build has no window yet; running headless\n";
+    if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
+
+    std::string first = o.scene;
+    if (first.empty()) {
+      if (e.buildList().empty()) throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
+      first = e.buildList().front();
+    } else if (!fs::exists(config.contentRoot / "scenes" / (first + ".json"))) {
+      throw UsageError{"--scene " + first + ": no such scene"};
+    }
+    e.LoadSceneNow(first);
+
+    TraceWriter trace(o.trace);
+    const float dt = 1.0f / static_cast<float>(o.fps);
+    long frameLimit = -1;
+    if (o.frames) frameLimit = *o.frames;
+    else if (o.seconds) frameLimit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-6));
+    long screenshotFrame = o.screenshotAt ? static_cast<long>(std::ceil(*o.screenshotAt * o.fps - 1e-6)) : -1;
+
+    size_t nextEvent = 0;
+    std::vector<std::string> screenshots;
+    bool running = true;
+    for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
+      double frameTime = e.time().unscaledTime + dt;
+      running = ApplyScript(e, script, nextEvent, frameTime, screenshots);
+      e.Frame(dt);
+      for (auto& file : screenshots) TakeScreenshot(e, file, err);
+      screenshots.clear();
+      if (frame + 1 == screenshotFrame || (screenshotFrame == 0 && frame == 0)) TakeScreenshot(e, o.screenshot, err);
+      trace.AfterFrame(e, false);
+      if (e.quitRequested()) running = false;
+    }
+    trace.AfterFrame(e, true);
+    if (o.verbose)
+      out << "ran " << e.time().frameCount << " frames, " << std::fixed << std::setprecision(2)
+          << e.time().unscaledTime << " s, scene " << e.activeSceneName() << '\n';
+    return kExitOk;
+  } catch (const UsageError& u) {
+    err << "holdout: " << u.message << '\n';
+    return kExitUsage;
+  } catch (const ContentError& c) {
+    err << "holdout: content error: " << c.what() << '\n';
+    return kExitContent;
+  }
+}
+
+}  // namespace holdout

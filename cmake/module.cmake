@@ -1,0 +1,13 @@
+# Warnings that our own code must pass; third-party headers are included as system headers.
+add_library(holdout_warnings INTERFACE)
+target_compile_options(holdout_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
+  -Wno-missing-field-initializers)
+
+# holdout_module(<name> <dir> DEPS <targets...>): a static library from every .cpp in <dir>.
+function(holdout_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  add_library(holdout_${name} STATIC ${sources})
+  target_include_directories(holdout_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(holdout_${name} PUBLIC ${M_DEPS} PRIVATE holdout_warnings)
+endfunction()

@@ -1,0 +1,177 @@
+#include "platform/core/assets.h"
+
+#include <algorithm>
+
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/core/services.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+}  // namespace
+
+// ---- ObjectList ----
+void ObjectList::Add(Object* o) { items.emplace_back(o); }
+void ObjectList::Remove(Object* o) {
+  auto it = std::find_if(items.begin(), items.end(), [o](const Handle<Object>& h) { return h.get() == o; });
+  if (it != items.end()) items.erase(it);
+}
+bool ObjectList::Contains(const Object* o) const {
+  return std::any_of(items.begin(), items.end(), [o](const Handle<Object>& h) { return h.get() == o; });
+}
+size_t ObjectList::Prune() {
+  std::erase_if(items, [](const Handle<Object>& h) { return !h; });
+  return items.size();
+}
+
+bool IsSafeResourcePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  if (path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) return false;
+  if (path.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+Assets::Assets(Engine& engine, fs::path contentRoot) : engine_(engine), root_(std::move(contentRoot)) { Index(); }
+
+void Assets::Index() {
+  index_.clear();
+  fs::path res = root_ / "resources";
+  std::error_code ec;
+  if (!fs::is_directory(res, ec)) return;
+  for (auto it = fs::recursive_directory_iterator(res, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+    std::string rel = fs::relative(it->path(), res).replace_extension().generic_string();
+    index_.emplace(Lower(rel), rel);
+  }
+}
+
+bool Assets::Exists(std::string_view path) const {
+  return IsSafeResourcePath(path) && index_.count(Lower(path)) > 0;
+}
+
+fs::path Assets::FileOf(std::string_view path) const {
+  auto it = index_.find(Lower(path));
+  std::string rel = it == index_.end() ? std::string(path) : it->second;
+  return root_ / "resources" / (rel + ".json");
+}
+
+std::vector<std::string> Assets::PathsUnder(std::string_view folder) const {
+  std::string prefix = Lower(folder);
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  std::vector<std::string> out;
+  for (auto& [low, real] : index_)
+    if (prefix.empty() || low.rfind(prefix + "/", 0) == 0 || low == prefix) out.push_back(real);
+  return out;
+}
+
+std::vector<std::string> Assets::AllPaths() const { return PathsUnder(""); }
+
+std::shared_ptr<Asset> Assets::Read(std::string_view path, LoadContext& ctx) {
+  auto text = ReadTextFile(FileOf(path));
+  if (!text) {
+    ctx.Error("cannot read the file");
+    return nullptr;
+  }
+  Json j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    ctx.Error("not a JSON object");
+    return nullptr;
+  }
+  auto typeIt = j.find("type");
+  if (typeIt == j.end() || !typeIt->is_string()) {
+    ctx.Error("an asset needs a \"type\"");
+    return nullptr;
+  }
+  std::string typeName = typeIt->get<std::string>();
+  if (typeName == Template::kTypeName) {
+    auto t = std::make_shared<Template>();
+    t->path = std::string(path);
+    t->type = &TypeOf<Template>();
+    for (auto& [k, v] : j.items())
+      if (k != "type" && k != "object") ctx.Error("unknown template key \"" + k + "\"");
+    auto obj = j.find("object");
+    if (obj == j.end()) {
+      ctx.Error("a template needs an \"object\"");
+      return nullptr;
+    }
+    {
+      ScopedWhere w(ctx, "object");
+      BuildObject(engine_, *obj, ctx, nullptr, t->objects);
+    }
+    if (t->root()) ctx.ResolveDeferred({t->root()}, true);
+    return t;
+  }
+  const TypeInfo* type = Registry::Get().Find(typeName);
+  if (!type || type->kind != TypeKind::Asset || !type->createAsset) {
+    ctx.Error("unknown asset type \"" + typeName + "\"");
+    return nullptr;
+  }
+  auto asset = type->createAsset();
+  asset->path = std::string(path);
+  asset->type = type;
+  ReadFields(*type, type->selfOfAsset(asset.get()), j, ctx, {"type"});
+  ctx.ResolveDeferred({}, true);  // assets hold no object paths; any that were written are errors
+  asset->OnLoaded();
+  return asset;
+}
+
+std::shared_ptr<Asset> Assets::Load(std::string_view path) {
+  if (!IsSafeResourcePath(path)) {
+    Log::Warning("refused resource path \"" + std::string(path) + "\"");
+    return nullptr;
+  }
+  std::string key = Lower(path);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto idx = index_.find(key);
+  if (idx == index_.end()) return nullptr;
+  if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
+    throw ContentError(FileOf(path).string(), "", "refers to itself through its references");
+  loading_.push_back(key);
+  LoadContext ctx(FileOf(path).string());
+  ctx.engine = &engine_;
+  std::shared_ptr<Asset> asset;
+  try {
+    asset = Read(idx->second, ctx);
+  } catch (...) {
+    loading_.pop_back();
+    throw;
+  }
+  loading_.pop_back();
+  ctx.ThrowIfErrors();
+  cache_[key] = asset;
+  return asset;
+}
+
+std::shared_ptr<AssetRequest> Assets::LoadAsync(std::string_view path) {
+  auto r = std::make_shared<AssetRequest>();
+  r->path = std::string(path);
+  pending_.push_back(r);
+  return r;
+}
+
+void Assets::FinishAsync() {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& r : pending) {
+    r->asset = Load(r->path);
+    r->isDone = true;
+  }
+}
+
+}  // namespace platform

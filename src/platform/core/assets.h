@@ -1,0 +1,92 @@
+#pragma once
+// Authored assets by resource path: "Weapon/Pistol" is content/resources/Weapon/Pistol.json.
+// Paths are matched without regard to case, as the content refers to them ("Map/Map1" and
+// "Map/map1" are one asset). Loading a path twice gives the same shared instance.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/object.h"
+
+namespace platform {
+
+class Engine;
+class LoadContext;
+
+// A scene-object template: a prototype hierarchy that Engine::Instantiate copies.
+class Template : public Asset {
+ public:
+  static constexpr const char* kTypeName = "Template";
+  Object* root() const { return objects.empty() ? nullptr : objects.front().get(); }
+  std::vector<std::unique_ptr<Object>> objects;  // flat, the root first
+};
+
+// The shared-list asset: scene objects that content and code share (the living enemies).
+class ObjectList : public Asset {
+ public:
+  static constexpr const char* kTypeName = "ObjectList";
+  std::vector<Handle<Object>> items;
+  void Add(Object* o);
+  void Remove(Object* o);
+  bool Contains(const Object* o) const;
+  void Clear() { items.clear(); }
+  // Drops entries whose objects are gone; returns how many remain.
+  size_t Prune();
+};
+
+struct AssetRequest {
+  std::string path;
+  bool isDone = false;
+  std::shared_ptr<Asset> asset;
+};
+
+// False for paths that could leave the resource folder or are malformed.
+bool IsSafeResourcePath(std::string_view path);
+
+class Assets {
+ public:
+  Assets(Engine& engine, std::filesystem::path contentRoot);
+
+  // The asset at a path, or none when there is no such file (or the path is unsafe). Throws
+  // ContentError when the file exists but is not valid content.
+  std::shared_ptr<Asset> Load(std::string_view path);
+  template <class T>
+  std::shared_ptr<T> Load(std::string_view path) {
+    return std::dynamic_pointer_cast<T>(Load(path));
+  }
+  Template* LoadTemplate(std::string_view path) { return Load<Template>(path).get(); }
+  // Every asset of the type in a folder and its subfolders, ordered by path.
+  template <class T>
+  std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& p : PathsUnder(folder))
+      if (auto a = std::dynamic_pointer_cast<T>(Load(p))) out.push_back(std::move(a));
+    return out;
+  }
+  // Finishes at the start of a later frame.
+  std::shared_ptr<AssetRequest> LoadAsync(std::string_view path);
+  void FinishAsync();
+
+  bool Exists(std::string_view path) const;
+  std::vector<std::string> PathsUnder(std::string_view folder) const;
+  std::vector<std::string> AllPaths() const;
+  const std::filesystem::path& contentRoot() const { return root_; }
+  std::filesystem::path FileOf(std::string_view path) const;
+  // Reads an asset into a fresh instance without caching it (content check).
+  std::shared_ptr<Asset> Read(std::string_view path, LoadContext& ctx);
+
+ private:
+  void Index();
+  Engine& engine_;
+  std::filesystem::path root_;
+  std::map<std::string, std::string> index_;  // lower-case path -> path as stored
+  std::map<std::string, std::shared_ptr<Asset>> cache_;
+  std::vector<std::string> loading_;
+  std::vector<std::shared_ptr<AssetRequest>> pending_;
+};
+
+}  // namespace platform

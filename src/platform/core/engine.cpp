@@ -1,0 +1,662 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/content.h"
+
+namespace platform {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-9;
+constexpr int kSurviving = 0, kActive = 1;
+
+// Input is a server so that it takes its frame's events first.
+class InputServer : public Server {
+ public:
+  Input input;
+  void FrameStart() override { input.BeginFrame(); }
+};
+
+class AssetServer : public Server {
+ public:
+  explicit AssetServer(Assets& a) : assets(a) {}
+  Assets& assets;
+  void FrameStart() override { assets.FinishAsync(); }
+};
+}  // namespace
+
+// ---- Trace fields ----
+
+void TraceFields::Add(std::string name, std::function<std::optional<Json>()> provider) {
+  fields_.emplace_back(std::move(name), std::move(provider));
+}
+
+Json TraceFields::Snapshot(Json base) const {
+  for (auto& [name, provider] : fields_)
+    if (auto v = provider()) base[name] = std::move(*v);
+  return base;
+}
+
+// ---- Construction ----
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      dataFolder_(config_.dataFolder.empty() ? DefaultDataFolder() : config_.dataFolder),
+      random_(config_.seed),
+      prefs_(dataFolder_),
+      analytics_(dataFolder_) {
+  previous_ = g_current;
+  g_current = this;
+  Register<Template>();
+  Register<ObjectList>();
+  assets_ = std::make_unique<Assets>(*this, config_.contentRoot);
+  input_ = &AddServer<InputServer>().input;
+  AddServer<AssetServer>(*assets_);
+
+  if (auto text = ReadTextFile(config_.contentRoot / "scenes" / "build.json")) {
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_object() && j.contains("scenes") && j["scenes"].is_array())
+      for (auto& s : j["scenes"])
+        if (s.is_string()) buildList_.push_back(s.get<std::string>());
+  }
+}
+
+Engine::~Engine() {
+  // Sequences still waiting will never resume; their frames go with the engine.
+  auto waits = std::move(waits_);
+  waits_.clear();
+  for (auto& w : waits) w.handle.destroy();
+  invocations_.clear();
+  for (auto& o : objects_) o->destroyPending_ = true;  // no lifecycle calls during teardown
+  objects_.clear();
+  sceneLoads_.clear();
+  servers_.clear();
+  assets_.reset();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() {
+  assert(g_current && "no engine is running");
+  return *g_current;
+}
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+// ---- Objects ----
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  auto o = std::make_unique<Object>(this, std::move(name));
+  Object* raw = o.get();
+  raw->live_ = true;
+  raw->sceneSlot_ = parent ? parent->sceneSlot_ : kActive;
+  objects_.push_back(std::move(o));
+  if (parent) raw->SetParent(parent, false);
+  return raw;
+}
+
+std::vector<std::unique_ptr<Object>> Engine::Clone(const Object& original) {
+  std::vector<std::unique_ptr<Object>> out;
+  std::vector<std::pair<const Object*, Object*>> map;
+  auto copy = [&](auto&& self, const Object& src, Object* parent) -> void {
+    auto o = std::make_unique<Object>(this, src.name);
+    Object* dst = o.get();
+    out.push_back(std::move(o));
+    map.emplace_back(&src, dst);
+    dst->tag = src.tag;
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->localPosition_ = src.localPosition_;
+    dst->localRotation_ = src.localRotation_;
+    dst->localScale_ = src.localScale_;
+    if (parent) {
+      dst->parent_ = parent;
+      parent->children_.push_back(dst);
+    }
+    for (auto& c : src.components_) {
+      if (c->destroyPending_ || !c->type_->createComponent) continue;
+      auto nc = c->type_->createComponent();
+      const TypeInfo& t = *c->type_;
+      for (auto& f : t.fields) f.copy(t.selfOfComponent(c.get()), t.selfOfComponent(nc.get()));
+      nc->enabled_ = c->enabled_;
+      nc->object_ = dst;
+      nc->type_ = &t;
+      nc->hooks_ = t.hooks;
+      dst->components_.push_back(std::move(nc));
+    }
+    for (Object* child : src.children_)
+      if (!child->destroyPending_) self(self, *child, dst);
+  };
+  copy(copy, original, nullptr);
+
+  // References to objects inside the original now point at their copies.
+  auto remap = [&map](Object* o) -> Object* {
+    for (auto& [from, to] : map)
+      if (from == o) return to;
+    return o;
+  };
+  for (auto& o : out)
+    for (auto& c : o->components_) {
+      const TypeInfo& t = *c->type_;
+      for (auto& f : t.fields) f.remap(t.selfOfComponent(c.get()), remap);
+    }
+  return out;
+}
+
+Object* Engine::Instantiate(const Object& original, Object* parent) {
+  auto tree = Clone(original);
+  Object* root = tree.front().get();
+  if (parent) {
+    root->parent_ = parent;
+    parent->children_.push_back(root);
+  }
+  Adopt(std::move(tree), parent ? parent->sceneSlot_ : kActive);
+  return root;
+}
+
+Object* Engine::Instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
+  auto tree = Clone(original);
+  Object* root = tree.front().get();
+  if (parent) {
+    root->parent_ = parent;
+    parent->children_.push_back(root);
+  }
+  root->SetPosition(position);
+  root->SetRotation(rotation);
+  Adopt(std::move(tree), parent ? parent->sceneSlot_ : kActive);
+  return root;
+}
+
+Object* Engine::Instantiate(std::string_view templatePath, Object* parent) {
+  Template* t = assets_->LoadTemplate(templatePath);
+  if (!t || !t->root()) return nullptr;
+  return Instantiate(*t->root(), parent);
+}
+
+void Engine::Adopt(std::vector<std::unique_ptr<Object>> tree, int sceneSlot) {
+  if (tree.empty()) return;
+  Object* root = tree.front().get();
+  for (auto& o : tree) {
+    o->live_ = true;
+    o->sceneSlot_ = sceneSlot;
+  }
+  for (auto& o : tree) objects_.push_back(std::move(o));
+  if (root->activeInHierarchy()) ActivateObject(*root);
+}
+
+void Engine::ActivateObject(Object& o) {
+  // Wake and enable depth first; an object switched off by a callback stops the walk below it.
+  if (!o.activeInHierarchy() || o.destroyPending_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.destroyPending_) Activate(c);
+    if (!o.activeInHierarchy()) return;
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i)
+    if (o.children_[i]->activeSelf_) ActivateObject(*o.children_[i]);
+}
+
+void Engine::DeactivateObject(Object& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) Deactivate(*o.components_[i]);
+  for (size_t i = 0; i < o.children_.size(); ++i)
+    if (o.children_[i]->activeSelf_) DeactivateObject(*o.children_[i]);
+}
+
+void Engine::Activate(Component& c) {
+  if (!c.woken_) {
+    c.woken_ = true;
+    c.OnWake();
+    if (c.destroyPending_ || !c.object_->activeInHierarchy()) return;
+  }
+  if (!c.enabled_ || c.running_) return;
+  c.running_ = true;
+  c.OnEnable();
+  if (!c.running_) return;  // disabled itself
+  if (c.started_) AddToLists(c);
+  else if (!c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+}
+
+void Engine::Deactivate(Component& c) {
+  if (!c.running_) return;
+  c.running_ = false;
+  RemoveFromLists(c);
+  c.OnDisable();
+}
+
+void Engine::AddToLists(Component& c) {
+  for (int k = 0; k < 3; ++k)
+    if ((c.hooks_ & (1 << k)) && c.slot_[k] < 0) {
+      c.slot_[k] = static_cast<int>(lists_[k].size());
+      lists_[k].push_back(&c);
+    }
+}
+
+void Engine::RemoveFromLists(Component& c) {
+  for (int k = 0; k < 3; ++k)
+    if (c.slot_[k] >= 0) {
+      lists_[k][c.slot_[k]] = nullptr;
+      c.slot_[k] = -1;
+      listDirty_[k] = true;
+    }
+}
+
+void Engine::RunStarts() {
+  // Starts may enable further components; those start in this pass too.
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (!c->running_ || c->started_ || c->destroyPending_) continue;
+    c->started_ = true;
+    c->OnStart();
+    if (c->running_) AddToLists(*c);
+  }
+  startQueue_.clear();
+}
+
+template <int kList, class Fn>
+void Engine::RunList(Fn&& call) {
+  auto& list = lists_[kList];
+  ++iterating_[kList];
+  // Components added during the pass wait for the next one.
+  size_t n = list.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = list[i]) call(*c);
+  --iterating_[kList];
+  if (iterating_[kList] == 0 && listDirty_[kList]) {
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (Component* c = list[i]) {
+        c->slot_[kList] = static_cast<int>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+    listDirty_[kList] = false;
+  }
+}
+
+void Engine::Destroy(Object* o, float delay) {
+  if (!o || o->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({o, nullptr, clock_.time + delay});
+    return;
+  }
+  if (!o->live_) return;  // prototypes belong to their template
+  destroyQueue_.push_back(o);
+}
+
+void Engine::Destroy(Component* c, float delay) {
+  if (!c || c->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({nullptr, c, clock_.time + delay});
+    return;
+  }
+  componentDestroyQueue_.push_back(c);
+}
+
+void Engine::DontDestroyOnLoad(Object* o) {
+  if (!o || !o->live_) return;
+  Object* r = o->root();
+  auto mark = [](auto&& self, Object& x) -> void {
+    x.sceneSlot_ = kSurviving;
+    for (Object* c : x.children_) self(self, *c);
+  };
+  mark(mark, *r);
+}
+
+void Engine::FlushDestroyed() {
+  for (size_t i = 0; i < delayedDestroys_.size();) {
+    auto& d = delayedDestroys_[i];
+    if (clock_.time + kTimeEpsilon >= d.due) {
+      if (d.object) destroyQueue_.push_back(d.object.get());
+      if (d.component) componentDestroyQueue_.push_back(d.component.get());
+      delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  // OnDisable and OnDestroy may destroy more; loop until nothing is left.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) {
+      if (c->destroyPending_) continue;
+      c->destroyPending_ = true;
+      Deactivate(*c);
+      if (c->woken_) c->OnDestroy();
+      if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+      auto& list = c->object_->components_;
+      auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+      if (it != list.end()) list.erase(it);
+    }
+
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    std::vector<Object*> doomed;
+    auto collect = [&doomed](auto&& self, Object* o) -> void {
+      if (o->destroyPending_) return;
+      o->destroyPending_ = true;
+      doomed.push_back(o);
+      for (Object* c : o->children_) self(self, c);
+    };
+    for (Object* o : objs) collect(collect, o);
+    for (Object* o : doomed)
+      for (auto& c : o->components_) {
+        Deactivate(*c);
+        c->destroyPending_ = true;
+      }
+    for (Object* o : doomed)
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->woken_) c->OnDestroy();
+        if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+      }
+    for (Object* o : doomed)
+      if (o->parent_ && !o->parent_->destroyPending_) std::erase(o->parent_->children_, o);
+    if (!doomed.empty())
+      std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
+  }
+}
+
+Object* Engine::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+Object* Engine::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->parent_ || o->destroyPending_ || o->name != first) continue;
+    Object* found = slash == std::string_view::npos ? o.get() : o->Find(path.substr(slash + 1));
+    if (found && found->activeInHierarchy()) return found;
+  }
+  // A bare name also finds an active object anywhere in the hierarchy.
+  if (slash == std::string_view::npos)
+    for (auto& o : objects_)
+      if (o->name == path && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+// ---- Scenes ----
+
+int Engine::BuildIndexOf(std::string_view name) const {
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::unique_ptr<Object>> Engine::BuildSceneObjects(std::string_view name, LoadContext& ctx) {
+  std::vector<std::unique_ptr<Object>> objects;
+  auto text = ReadTextFile(config_.contentRoot / "scenes" / (std::string(name) + ".json"));
+  if (!text) {
+    ctx.Error("no scene \"" + std::string(name) + "\"");
+    return objects;
+  }
+  Json j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    ctx.Error("not a JSON object");
+    return objects;
+  }
+  for (auto& [k, v] : j.items())
+    if (k != "objects") ctx.Error("unknown scene key \"" + k + "\"");
+  auto roots = BuildObjects(*this, j.contains("objects") ? j["objects"] : Json::array(), ctx, objects);
+  ctx.ResolveDeferred(roots, false);
+  return objects;
+}
+
+void Engine::LoadSceneNow(std::string_view name) {
+  LoadContext ctx((config_.contentRoot / "scenes" / (std::string(name) + ".json")).string());
+  ctx.engine = this;
+  auto objects = BuildSceneObjects(name, ctx);
+  ctx.ThrowIfErrors();
+  SwitchScene(std::string(name), std::move(objects));
+}
+
+void Engine::LoadScene(std::string_view name) {
+  LoadSceneAsync(name);
+  sceneLoads_.back().atOnce = true;  // finished at the end of this frame, not over two
+}
+
+void Engine::LoadScene(int index) {
+  if (index < 0 || index >= static_cast<int>(buildList_.size())) {
+    Log::Error("no scene with build index " + std::to_string(index));
+    return;
+  }
+  LoadScene(buildList_[static_cast<size_t>(index)]);
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+  auto load = std::make_shared<SceneLoad>();
+  load->name = std::string(name);
+  load->buildIndex = BuildIndexOf(name);
+  sceneLoads_.push_back({load, {}, false, false});
+  return load;
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int index) {
+  if (index < 0 || index >= static_cast<int>(buildList_.size())) {
+    auto load = std::make_shared<SceneLoad>();
+    load->buildIndex = index;
+    load->isDone = true;
+    load->error = "no scene with build index " + std::to_string(index);
+    Log::Error(load->error);
+    return load;
+  }
+  return LoadSceneAsync(buildList_[static_cast<size_t>(index)]);
+}
+
+void Engine::FinishSceneLoads() {
+  // One frame reads and builds the scene; activation happens on a later frame when allowed.
+  for (size_t i = 0; i < sceneLoads_.size(); ++i) {
+    PendingLoad& p = sceneLoads_[i];
+    if (!p.built) {
+      LoadContext ctx((config_.contentRoot / "scenes" / (p.load->name + ".json")).string());
+      ctx.engine = this;
+      p.objects = BuildSceneObjects(p.load->name, ctx);
+      p.built = true;
+      p.load->progress = 0.9f;
+      if (!ctx.ok()) {
+        p.load->isDone = true;
+        p.load->error = ctx.errors().front().what();
+        sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
+        ctx.ThrowIfErrors();
+      }
+      if (!p.atOnce) continue;
+    }
+    if (!p.load->allowSceneActivation) continue;
+    PendingLoad done = std::move(p);
+    sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
+    SwitchScene(done.load->name, std::move(done.objects));
+    done.load->progress = 1;
+    done.load->isDone = true;
+    return;  // one scene switch per frame; later loads continue next frame
+  }
+}
+
+void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> objects) {
+  for (auto& o : objects_)
+    if (o->sceneSlot_ == kActive && !o->parent_) destroyQueue_.push_back(o.get());
+  FlushDestroyed();
+  activeScene_ = std::move(name);
+  for (auto& s : servers_) s->SceneChanged(activeScene_);
+  // Every component of the scene is woken and enabled before any starts.
+  std::vector<Object*> roots;
+  for (auto& o : objects) {
+    o->live_ = true;
+    o->sceneSlot_ = kActive;
+    if (!o->parent_) roots.push_back(o.get());
+  }
+  for (auto& o : objects) objects_.push_back(std::move(o));
+  for (Object* r : roots)
+    if (r->activeSelf_ && !r->destroyPending_) ActivateObject(*r);
+}
+
+// ---- Timed work ----
+
+void Engine::Invoke(Component& target, std::string_view op, float delay, float rate) {
+  invocations_.push_back({&target, std::string(op), clock_.time + std::max(0.0f, delay), rate, nextInvocationId_++});
+}
+
+void Engine::CancelInvoke(const Component& target, std::string_view op) {
+  std::erase_if(invocations_, [&](const Invocation& i) {
+    return i.target.get() == &target && (op.empty() || i.operation == op);
+  });
+}
+
+bool Engine::IsInvoking(const Component& target, std::string_view op) const {
+  return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
+    return i.target.get() == &target && (op.empty() || i.operation == op);
+  });
+}
+
+bool Engine::CallOperation(Component& target, std::string_view op, const OpArg& arg) {
+  if (target.type_ && target.type_->Call(target, op, arg)) return true;
+  Log::Warning("no operation \"" + std::string(op) + "\" on " + (target.type_ ? target.type_->name : "?"));
+  return false;
+}
+
+void Engine::RunInvocations() {
+  // Each invocation due now runs once this frame, earliest first; a repeating one skips the periods
+  // it missed. Invocations made or cancelled by a call take effect at once, except that new ones
+  // wait for the next frame.
+  const uint64_t firstNew = nextInvocationId_;
+  std::vector<uint64_t> ran;
+  for (;;) {
+    size_t pick = invocations_.size();
+    for (size_t i = 0; i < invocations_.size(); ++i) {
+      const Invocation& inv = invocations_[i];
+      if (inv.id >= firstNew || inv.due > clock_.time + kTimeEpsilon) continue;
+      if (std::find(ran.begin(), ran.end(), inv.id) != ran.end()) continue;
+      if (pick == invocations_.size() || inv.due < invocations_[pick].due) pick = i;
+    }
+    if (pick == invocations_.size()) break;
+    Invocation inv = invocations_[pick];
+    ran.push_back(inv.id);
+    if (inv.rate < 0) {
+      invocations_.erase(invocations_.begin() + static_cast<long>(pick));
+    } else {
+      float period = std::max(inv.rate, 1e-4f);
+      double& due = invocations_[pick].due;
+      do due += period;
+      while (due <= clock_.time + kTimeEpsilon);
+    }
+    Component* c = inv.target.get();
+    if (!c) {
+      std::erase_if(invocations_, [](const Invocation& i) { return !i.target; });
+      continue;
+    }
+    // An inactive target keeps its schedule but is not called.
+    if (c->destroyPending_ || !c->object_->activeInHierarchy()) continue;
+    CallOperation(*c, inv.operation);
+  }
+}
+
+void Engine::ResumeAfterRealTime(std::coroutine_handle<> h, double s) {
+  waits_.push_back({h, Wait::Real, clock_.unscaledTime + s, clock_.frameCount, {}});
+}
+void Engine::ResumeAfterGameTime(std::coroutine_handle<> h, double s) {
+  waits_.push_back({h, Wait::Game, clock_.time + s, clock_.frameCount, {}});
+}
+void Engine::ResumeNextFrame(std::coroutine_handle<> h) {
+  waits_.push_back({h, Wait::Frame, 0, clock_.frameCount, {}});
+}
+void Engine::ResumeWhen(std::coroutine_handle<> h, std::function<bool()> condition) {
+  waits_.push_back({h, Wait::Until, 0, clock_.frameCount, std::move(condition)});
+}
+
+void Engine::RunWaits() {
+  std::vector<std::coroutine_handle<>> ready;
+  size_t n = waits_.size();
+  std::vector<bool> take(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    Wait& w = waits_[i];
+    if (w.frame >= clock_.frameCount) continue;  // never in the frame that started the wait
+    switch (w.kind) {
+      case Wait::Real: take[i] = w.due <= clock_.unscaledTime + kTimeEpsilon; break;
+      case Wait::Game: take[i] = w.due <= clock_.time + kTimeEpsilon; break;
+      case Wait::Frame: take[i] = true; break;
+      case Wait::Until: take[i] = w.condition(); break;
+    }
+  }
+  std::vector<Wait> keep;
+  for (size_t i = 0; i < waits_.size(); ++i) {
+    if (i < n && take[i]) ready.push_back(waits_[i].handle);
+    else keep.push_back(std::move(waits_[i]));
+  }
+  waits_ = std::move(keep);
+  for (auto h : ready) h.resume();
+}
+
+// ---- Application ----
+
+void Engine::NotifyPause(bool paused) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    Object& o = *objects_[i];
+    if (o.destroyPending_ || !o.activeInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k)
+      if (o.components_[k]->running_) o.components_[k]->OnPause(paused);
+  }
+  for (auto& l : pauseListeners_) l(paused);
+}
+
+// ---- The frame loop ----
+
+void Engine::Frame(float dt) {
+  Engine* outer = g_current;
+  g_current = this;
+  clock_.frameCount++;
+  clock_.unscaledDeltaTime = dt;
+  clock_.unscaledTime += dt;
+  clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+
+  for (auto& s : servers_) s->FrameStart();
+  RunStarts();
+
+  if (clock_.timeScale > 0) {
+    physicsAccumulator_ += clock_.deltaTime;
+    float frameDelta = clock_.deltaTime;
+    int steps = 0;
+    while (physicsAccumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && steps < 16) {
+      physicsAccumulator_ -= clock_.fixedDeltaTime;
+      clock_.fixedTime += clock_.fixedDeltaTime;
+      clock_.inPhysicsStep = true;
+      clock_.deltaTime = clock_.fixedDeltaTime;
+      RunList<2>([](Component& c) { c.PhysicsStep(); });
+      for (auto& s : servers_) s->PhysicsStep(clock_.fixedDeltaTime);
+      clock_.inPhysicsStep = false;
+      clock_.deltaTime = frameDelta;
+      ++steps;
+    }
+    if (steps == 16) physicsAccumulator_ = 0;  // a very slow frame drops the backlog
+  }
+
+  RunList<0>([](Component& c) { c.EveryFrame(); });
+  RunInvocations();
+  RunWaits();
+  RunList<1>([](Component& c) { c.AfterFrame(); });
+  for (auto& s : servers_) s->FrameEnd();
+
+  FlushDestroyed();
+  FinishSceneLoads();
+  for (auto& s : servers_) s->Present();
+  g_current = outer ? outer : this;
+}
+
+void Engine::RunFrames(int count, float dt) {
+  for (int i = 0; i < count && !quit_; ++i) Frame(dt);
+}
+
+}  // namespace platform

@@ -1,0 +1,280 @@
+#pragma once
+// The engine: owns the scene objects, runs the frame loop and the lifecycle, keeps the clock, the
+// random generator, timed invocations and waiting sequences, loads scenes, and steps the servers.
+//
+// One frame, in order:
+//   1. the clock advances; servers' FrameStart (input, background asset loads)
+//   2. components enabled since the last frame start
+//   3. fixed physics steps for the game time that passed: components' PhysicsStep, then servers'
+//   4. components' EveryFrame
+//   5. due invocations, then due sequences
+//   6. components' AfterFrame, then servers' FrameEnd (tweens, animation, audio, navigation)
+//   7. destruction of what was destroyed during the frame, then a pending scene switch
+//   8. servers' Present (drawing)
+#include <coroutine>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/clock.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/reflect.h"
+#include "platform/core/services.h"
+#include "platform/core/task.h"
+
+namespace platform {
+
+// A domain that the frame loop steps: physics, navigation, audio, tweens, rendering...
+class Server {
+ public:
+  virtual ~Server() = default;
+  virtual void FrameStart() {}
+  virtual void PhysicsStep(float /*dt*/) {}
+  virtual void FrameEnd() {}
+  virtual void Present() {}
+  // The active scene was replaced; its objects are gone.
+  virtual void SceneChanged(const std::string& /*name*/) {}
+};
+
+struct EngineConfig {
+  std::filesystem::path contentRoot = "content";
+  std::filesystem::path dataFolder;  // empty: DefaultDataFolder()
+  uint64_t seed = 1;
+  Vec2 screenSize{1920, 1080};
+  bool headless = true;
+};
+
+// A scene load in the background. Progress stops at 0.9 while activation is held.
+struct SceneLoad {
+  std::string name;
+  int buildIndex = -1;
+  float progress = 0;
+  bool isDone = false;
+  bool allowSceneActivation = true;
+  std::string error;  // set when the scene could not be loaded
+};
+
+// Fields added to each trace line; a provider that returns nothing leaves its field out.
+class TraceFields {
+ public:
+  void Add(std::string name, std::function<std::optional<Json>()> provider);
+  Json Snapshot(Json base) const;
+
+ private:
+  std::vector<std::pair<std::string, std::function<std::optional<Json>()>>> fields_;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of the running frame loop; the latest constructed one that is still alive.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  const EngineConfig& config() const { return config_; }
+  Clock& time() { return clock_; }
+  const Clock& time() const { return clock_; }
+  Random& random() { return random_; }
+  Assets& assets() { return *assets_; }
+  Input& input() { return *input_; }
+  Prefs& prefs() { return prefs_; }
+  Analytics& analytics() { return analytics_; }
+  TraceFields& trace() { return trace_; }
+  const std::filesystem::path& dataFolder() const { return dataFolder_; }
+  Vec2 screenSize() const { return config_.screenSize; }
+  void SetScreenSize(Vec2 size) { config_.screenSize = size; }
+
+  // ---- Servers ----
+  template <class S>
+  S* server() const {
+    for (auto& s : servers_)
+      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+    return nullptr;
+  }
+  template <class S, class... A>
+  S& AddServer(A&&... args) {
+    auto s = std::make_unique<S>(std::forward<A>(args)...);
+    S& ref = *s;
+    servers_.push_back(std::move(s));
+    return ref;
+  }
+
+  // ---- The frame loop ----
+  void Frame(float unscaledDeltaTime);
+  void RunFrames(int count, float unscaledDeltaTime);
+  bool quitRequested() const { return quit_; }
+  void Quit() { quit_ = true; }
+
+  // ---- Objects ----
+  Object* CreateObject(std::string name, Object* parent = nullptr);
+  // A deep copy of `original` (a live object or a template's prototype) with references inside
+  // the copy remapped to the copy; woken and enabled before it returns.
+  Object* Instantiate(const Object& original, Object* parent = nullptr);
+  Object* Instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
+  // The template at a resource path; none if there is no such template.
+  Object* Instantiate(std::string_view templatePath, Object* parent = nullptr);
+  // Destruction happens at the end of the frame, or `delay` game seconds later.
+  // A copy that is not live yet: the root first, parents before children.
+  std::vector<std::unique_ptr<Object>> Clone(const Object& original);
+  void Destroy(Object* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  void DontDestroyOnLoad(Object* object);
+  // Live objects in creation order, inactive ones included.
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+
+  // Finds over active objects, in creation order.
+  Object* FindWithTag(std::string_view tag) const;
+  std::vector<Object*> FindAllWithTag(std::string_view tag) const;
+  // A root name, or a path from a root ("Canvas/Notice/popup").
+  Object* Find(std::string_view nameOrPath) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_)
+      if (includeInactive || o->activeInHierarchy())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (!o->destroyed() && (includeInactive || o->activeInHierarchy()))
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+
+  // ---- Scenes ----
+  // The build list, from content/scenes/build.json.
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  int BuildIndexOf(std::string_view name) const;
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneIndex() const { return BuildIndexOf(activeScene_); }
+  // Replaces the active scene at the end of this frame.
+  void LoadScene(std::string_view name);
+  void LoadScene(int buildIndex);
+  // Replaces the active scene after a background load that finishes on a later frame.
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+  // Loads a scene at once, outside the frame loop (start-up, tests); throws ContentError.
+  void LoadSceneNow(std::string_view name);
+  // Builds a scene's objects from its file without making them live (content check, benchmarks).
+  std::vector<std::unique_ptr<Object>> BuildSceneObjects(std::string_view name, LoadContext& ctx);
+
+  // ---- Timed work ----
+  void Invoke(Component& target, std::string_view operation, float delay, float rate = -1);
+  void CancelInvoke(const Component& target, std::string_view operation = {});
+  bool IsInvoking(const Component& target, std::string_view operation) const;
+  // Used by the awaitables of task.h.
+  void ResumeAfterRealTime(std::coroutine_handle<> h, double seconds);
+  void ResumeAfterGameTime(std::coroutine_handle<> h, double seconds);
+  void ResumeNextFrame(std::coroutine_handle<> h);
+  void ResumeWhen(std::coroutine_handle<> h, std::function<bool()> condition);
+  size_t waitingSequences() const { return waits_.size(); }
+
+  // ---- Application ----
+  // The pause notification: sent to every active component, then to the listeners.
+  void NotifyPause(bool paused);
+  void OnPause(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
+
+  // Calls an operation by name on a component; false (with a log line) if its type has none.
+  bool CallOperation(Component& target, std::string_view operation, const OpArg& arg = {});
+
+ private:
+  friend class Object;
+  friend class Component;
+  friend class Assets;
+
+  void Adopt(std::vector<std::unique_ptr<Object>> tree, int sceneSlot);
+  void ActivateObject(Object& o);
+  void DeactivateObject(Object& o);
+  void Activate(Component& c);
+  void Deactivate(Component& c);
+  void AddToLists(Component& c);
+  void RemoveFromLists(Component& c);
+  void RunStarts();
+  template <int kList, class Fn>
+  void RunList(Fn&& call);
+  void RunInvocations();
+  void RunWaits();
+  void FlushDestroyed();
+  void FinishSceneLoads();
+  void SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> objects);
+
+
+  EngineConfig config_;
+  std::filesystem::path dataFolder_;
+  Clock clock_;
+  Random random_;
+  std::unique_ptr<Assets> assets_;
+  Input* input_ = nullptr;
+  Prefs prefs_;
+  Analytics analytics_;
+  TraceFields trace_;
+  std::vector<std::unique_ptr<Server>> servers_;
+  Engine* previous_ = nullptr;
+  bool quit_ = false;
+  double physicsAccumulator_ = 0;
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Component*> lists_[3];
+  bool listDirty_[3] = {false, false, false};
+  int iterating_[3] = {0, 0, 0};
+  std::vector<Component*> startQueue_;
+  std::vector<Object*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  struct DelayedDestroy {
+    Handle<Object> object;
+    Handle<Component> component;
+    double due;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+
+  struct Invocation {
+    Handle<Component> target;
+    std::string operation;
+    double due;
+    float rate;  // < 0: once
+    uint64_t id;
+  };
+  std::vector<Invocation> invocations_;
+  uint64_t nextInvocationId_ = 0;
+
+  struct Wait {
+    std::coroutine_handle<> handle;
+    enum Kind { Real, Game, Frame, Until } kind;
+    double due = 0;
+    int64_t frame = 0;
+    std::function<bool()> condition;
+  };
+  std::vector<Wait> waits_;
+
+  std::vector<std::string> buildList_;
+  std::string activeScene_;
+  struct PendingLoad {
+    std::shared_ptr<SceneLoad> load;
+    std::vector<std::unique_ptr<Object>> objects;
+    bool built = false;
+    bool atOnce = false;
+  };
+  std::vector<PendingLoad> sceneLoads_;
+  std::vector<std::function<void(bool)>> pauseListeners_;
+};
+
+// Shorthands for the running engine, for game code.
+inline Engine& engine() { return Engine::Current(); }
+inline Clock& Time() { return Engine::Current().time(); }
+
+}  // namespace platform

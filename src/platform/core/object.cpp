@@ -1,0 +1,191 @@
+#include "platform/core/object.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+
+namespace platform {
+
+// ---- Component ----
+
+Engine& Component::engine() const { return object_->engine(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && object_ && object_->live() && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!object_ || !object_->live_ || destroyPending_ || !object_->activeInHierarchy()) return;
+  if (on) object_->engine_->Activate(*this);
+  else object_->engine_->Deactivate(*this);
+}
+
+void Component::Invoke(std::string_view op, float delay) { engine().Invoke(*this, op, delay); }
+void Component::InvokeRepeating(std::string_view op, float delay, float rate) {
+  engine().Invoke(*this, op, delay, rate > 0 ? rate : 0.0f);
+}
+void Component::CancelInvoke() { engine().CancelInvoke(*this); }
+void Component::CancelInvoke(std::string_view op) { engine().CancelInvoke(*this, op); }
+bool Component::IsInvoking(std::string_view op) const { return object_->engine().IsInvoking(*this, op); }
+
+// ---- Object ----
+
+Object::Object(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {}
+
+Object::~Object() {
+  // Components go first so that their destructors may still read the object.
+  components_.clear();
+}
+
+void Object::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+const std::string& Object::sceneName() const {
+  static const std::string none, surviving = "DontDestroyOnLoad";
+  if (sceneSlot_ == 0) return surviving;
+  if (sceneSlot_ == 1) return engine_->activeSceneName();
+  return none;
+}
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool parentActive = !parent_ || parent_->activeInHierarchy();
+  activeSelf_ = active;
+  if (!live_ || !parentActive || destroyPending_) return;
+  if (active) engine_->ActivateObject(*this);
+  else engine_->DeactivateObject(*this);
+}
+
+Object* Object::root() {
+  Object* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+void Object::SetParent(Object* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) return;
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  bool wasActive = activeInHierarchy();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (live_) sceneSlot_ = parent_->sceneSlot_;
+  }
+  if (keepWorld) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    localScale_ = Vec3{ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z};
+  }
+  bool nowActive = activeInHierarchy();
+  if (live_ && !destroyPending_ && wasActive != nowActive) {
+    if (nowActive) engine_->ActivateObject(*this);
+    else engine_->DeactivateObject(*this);
+  }
+}
+
+int Object::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Object* Object::Find(std::string_view path) const {
+  const Object* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const Object* next = nullptr;
+    if (part == "..") next = at->parent_;
+    else
+      for (Object* c : at->children_)
+        if (c->name == part && !c->destroyPending_) {
+          next = c;
+          break;
+        }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return const_cast<Object*>(at);
+}
+
+Object* Object::FindDeep(std::string_view n) const {
+  for (Object* c : children_) {
+    if (c->name == n && !c->destroyPending_) return c;
+    if (Object* d = c->FindDeep(n)) return d;
+  }
+  return nullptr;
+}
+
+bool Object::IsChildOf(const Object& ancestor) const {
+  for (const Object* o = parent_; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+std::string Object::Path() const {
+  return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+Mat4 Object::localToWorld() const {
+  Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1), localScale_);
+  return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vec3 Object::position() const {
+  return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+}
+
+Quat Object::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Object::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Object::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1)) : world;
+}
+
+void Object::SetRotation(Quat world) {
+  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+void Object::LookAt(Vec3 target, Vec3 up) {
+  Vec3 dir = target - position();
+  if (glm::length(dir) > 1e-6f) SetRotation(LookRotation(dir, up));
+}
+
+Vec3 Object::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+Vec3 Object::InverseTransformPoint(Vec3 world) const {
+  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+}
+
+Component* Object::AddComponent(const TypeInfo& type) {
+  if (type.kind != TypeKind::Component || !type.createComponent) return nullptr;
+  auto c = type.createComponent();
+  Component* raw = c.get();
+  Attach(std::move(c), type);
+  return raw;
+}
+
+void Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+  c->object_ = this;
+  c->type_ = &type;
+  c->hooks_ = type.hooks;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  if (live_ && !destroyPending_ && activeInHierarchy()) engine_->Activate(*raw);
+}
+
+}  // namespace platform

@@ -1,0 +1,296 @@
+#pragma once
+// Scene objects, their transforms and components, and weak handles to either.
+//
+// An object belongs to the engine that made it; the engine owns its memory and frees it at the end
+// of the frame in which it was destroyed. Everything else refers to objects and components through
+// Handle<T>, which reads as none once the target is gone, or through plain pointers that do not
+// outlive the current frame.
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+class Engine;
+class Object;
+class Component;
+class Collider;
+struct TypeInfo;
+struct Collision;
+
+// Shared by an object or component and every handle to it; cleared when the target is freed.
+struct LifeToken {
+  bool alive = true;
+};
+
+class Tracked {
+ public:
+  Tracked() : token_(std::make_shared<LifeToken>()) {}
+  Tracked(const Tracked&) : Tracked() {}  // a copy is a new identity
+  Tracked& operator=(const Tracked&) { return *this; }
+  ~Tracked() { token_->alive = false; }
+  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+
+ private:
+  std::shared_ptr<LifeToken> token_;
+};
+
+// A weak reference to an object or component: `get()` is null once the target has been freed.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* target) : ptr_(target), token_(target ? target->lifeToken() : nullptr) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Handle(const Handle<U>& other) : Handle(other.get()) {}
+
+  T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const {
+    T* p = get();
+    assert(p && "dereferencing a handle whose target is gone");
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
+  void reset() { *this = Handle(); }
+  friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
+  friend bool operator==(const Handle& a, const T* b) { return a.get() == b; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::shared_ptr<LifeToken> token_;
+};
+
+// What the engine knows about a component's per-step hooks, so that components without them are
+// never visited.
+enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4 };
+
+class Component : public Tracked {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  Engine& engine() const;
+  const TypeInfo& type() const { return *type_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+  bool destroyed() const { return destroyPending_; }
+
+  // Delayed and repeating calls of an operation registered by name, on game time.
+  void Invoke(std::string_view operation, float delay);
+  void InvokeRepeating(std::string_view operation, float delay, float rate);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view operation);
+  bool IsInvoking(std::string_view operation) const;
+
+  // The lifecycle, in the order the engine calls it.
+  virtual void OnWake() {}     // once, when first active
+  virtual void OnEnable() {}   // each time it becomes active and enabled
+  virtual void OnStart() {}    // once, before its first frame
+  virtual void EveryFrame() {}
+  virtual void AfterFrame() {}   // after every component's EveryFrame
+  virtual void PhysicsStep() {}  // each fixed step
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}  // only for components that were woken
+
+  // Sent to every active component when the application is sent to or back from the background.
+  virtual void OnPause(bool /*paused*/) {}
+
+  // Physics contacts, delivered after each physics step to the components of both objects.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+
+ private:
+  friend class Object;
+  friend class Engine;
+  Object* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool woken_ = false;
+  bool started_ = false;
+  bool running_ = false;  // counted as active and enabled, OnEnable has been sent
+  bool startQueued_ = false;
+  bool destroyPending_ = false;
+  uint8_t hooks_ = 0;
+  int slot_[3] = {-1, -1, -1};
+};
+
+template <class T>
+constexpr uint8_t HooksOf() {
+  uint8_t bits = 0;
+  if constexpr (!std::is_same_v<decltype(&T::EveryFrame), void (Component::*)()>) bits |= kHookEveryFrame;
+  if constexpr (!std::is_same_v<decltype(&T::AfterFrame), void (Component::*)()>) bits |= kHookAfterFrame;
+  if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), void (Component::*)()>) bits |= kHookPhysicsStep;
+  return bits;
+}
+
+template <class T>
+const TypeInfo& TypeOf();  // defined in reflect.h
+
+class Object : public Tracked {
+ public:
+  Object(Engine* engine, std::string name);
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  Engine& engine() const { return *engine_; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);  // 0..31
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  // False for the prototypes inside templates and for a scene that is still loading.
+  bool live() const { return live_; }
+  bool destroyed() const { return destroyPending_; }
+  // The name of the scene the object belongs to ("" for prototypes; surviving objects report the
+  // scene they survive in).
+  const std::string& sceneName() const;
+
+  // Active flags.
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeSelf_ && (!parent_ || parent_->activeInHierarchy()); }
+  void SetActive(bool active);
+
+  // Hierarchy.
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  Object* root();
+  void SetParent(Object* parent, bool keepWorldPosition = true);
+  int siblingIndex() const;
+  // Direct child by name, or a descendant by a path such as "popup/Button_Ok".
+  Object* Find(std::string_view path) const;
+  // First descendant (depth first, in child order) with the name.
+  Object* FindDeep(std::string_view name) const;
+  bool IsChildOf(const Object& ancestor) const;
+  std::string Path() const;
+
+  // Transform. Local values are stored; world values are composed through the parents.
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = q; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
+  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = EulerDegrees(degrees); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
+  void SetPosition(Vec3 world);
+  void SetRotation(Quat world);
+  void SetEulerAngles(Vec3 degrees) { SetRotation(EulerDegrees(degrees)); }
+  Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+  Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+  Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+  void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+  void LookAt(Vec3 worldTarget, Vec3 up = {0, 1, 0});
+  Mat4 localToWorld() const;
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+  // Components.
+  template <class T>
+  T* AddComponent() {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    Attach(std::move(c), TypeOf<T>());
+    return raw;
+  }
+  Component* AddComponent(const TypeInfo& type);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+    return out;
+  }
+  // Depth first from this object; skips inactive objects unless asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Object* child : children_)
+      if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+
+ private:
+  friend class Engine;
+  friend class Component;
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (Object* child : children_) child->CollectInChildren<T>(out, includeInactive);
+  }
+  void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+
+  Engine* engine_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool live_ = false;
+  bool destroyPending_ = false;
+  int sceneSlot_ = -1;  // index in the engine's scene table; -1 for prototypes
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+};
+
+// What a physics contact reports; filled by the physics server.
+struct ContactPoint {
+  Vec3 point{0};
+  Vec3 normal{0, 1, 0};
+};
+struct Collision {
+  Handle<Object> other;
+  Collider* collider = nullptr;  // the other object's collider
+  std::vector<ContactPoint> contacts;
+  Vec3 relativeVelocity{0};
+  Vec3 impulse{0};
+};
+
+}  // namespace platform

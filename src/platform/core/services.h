@@ -1,0 +1,85 @@
+#pragma once
+// Services beside the frame loop: files in the persistent data folder, the engine log, the string
+// preference store and the local analytics sink.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// ---- Files ----
+
+// The default persistent data folder: $XDG_DATA_HOME/holdout, else ~/.local/share/holdout.
+fs::path DefaultDataFolder();
+std::optional<std::string> ReadTextFile(const fs::path& path);
+// Replaces the file atomically: a temporary file in the same folder, flushed to disk and renamed
+// over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
+// On failure the old file is untouched, `error` says why and the result is false.
+bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+
+// ---- The engine log ----
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  // The global switch; while off, nothing is written or kept.
+  static void SetEnabled(bool on);
+  static bool enabled();
+  static void Info(std::string_view line) { Write(LogLevel::Info, line); }
+  static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+  static void Error(std::string_view line) { Write(LogLevel::Error, line); }
+  static void Write(LogLevel level, std::string_view line);
+
+  // Where lines go besides the kept list: stderr with --verbose.
+  static void SetEcho(bool toStderr);
+  // The lines written since the last Clear, for tests.
+  static const std::vector<std::string>& lines();
+  static bool Contains(std::string_view text);
+  static void Clear();
+};
+
+// A message about a fault outside the game's control (a damaged file, a failed write). Written to
+// stderr even while the engine log is off, since it tells a player why something was not kept.
+void ReportProblem(std::string_view line);
+
+// ---- String preferences ----
+// A file "prefs.json" in the data folder, read when first used and replaced atomically on each
+// change. A damaged file is moved aside to "prefs.json.damaged" and the store starts empty.
+class Prefs {
+ public:
+  explicit Prefs(fs::path folder) : folder_(std::move(folder)) {}
+  std::string GetString(std::string_view key, std::string_view fallback = "");
+  bool HasKey(std::string_view key);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  fs::path file() const { return folder_ / "prefs.json"; }
+
+ private:
+  void Load();
+  void Save();
+  fs::path folder_;
+  bool loaded_ = false;
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+// ---- Analytics ----
+// Events as JSON lines appended to "analytics.jsonl" in the data folder; nothing leaves the device.
+class Analytics {
+ public:
+  explicit Analytics(fs::path folder) : folder_(std::move(folder)) {}
+  void Send(std::string_view event, const nlohmann::ordered_json& fields, double realTime);
+  fs::path file() const { return folder_ / "analytics.jsonl"; }
+
+ private:
+  fs::path folder_;
+};
+
+}  // namespace platform

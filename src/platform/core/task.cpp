@@ -1,0 +1,44 @@
+#include "platform/core/task.h"
+
+#include "platform/core/content_error.h"
+#include "platform/core/engine.h"
+
+namespace platform {
+
+Task::promise_type::promise_type() : engine(Engine::CurrentOrNull()) {}
+
+Task::promise_type::~promise_type() {
+  // Destroyed before completing (its engine went away): the sequences that awaited it can never
+  // resume, so they go too.
+  if (!state->done) {
+    auto waiting = std::move(state->waiting);
+    for (auto h : waiting) h.destroy();
+  }
+}
+
+void Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+  std::shared_ptr<TaskState> state = h.promise().state;
+  state->done = true;
+  auto waiting = std::move(state->waiting);
+  state->waiting.clear();
+  h.destroy();
+  for (auto w : waiting) w.resume();
+}
+
+void Task::promise_type::unhandled_exception() {
+  // Content errors end the run with their message; anything else is a bug worth stopping on.
+  std::rethrow_exception(std::current_exception());
+}
+
+void WaitMsAwaiter::await_suspend(std::coroutine_handle<> h) {
+  Engine::Current().ResumeAfterRealTime(h, ms / 1000.0);
+}
+void WaitSecondsAwaiter::await_suspend(std::coroutine_handle<> h) {
+  Engine::Current().ResumeAfterGameTime(h, seconds);
+}
+void NextFrameAwaiter::await_suspend(std::coroutine_handle<> h) { Engine::Current().ResumeNextFrame(h); }
+void WaitUntilAwaiter::await_suspend(std::coroutine_handle<> h) {
+  Engine::Current().ResumeWhen(h, std::move(condition));
+}
+
+}  // namespace platform
