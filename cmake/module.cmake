@@ -3,11 +3,20 @@ add_library(holdout_warnings INTERFACE)
 target_compile_options(holdout_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
   -Wno-missing-field-initializers)
 
-# holdout_module(<name> <dir> DEPS <targets...>): a static library from every .cpp in <dir>.
+# holdout_module(<name> <dir> DEPS <targets...>): a static library from every .cpp in <dir>. A
+# folder with no sources yet is an interface library, so the build list can name every module.
+set(HOLDOUT_MODULES "" CACHE INTERNAL "")
 function(holdout_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  add_library(holdout_${name} STATIC ${sources})
-  target_include_directories(holdout_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(holdout_${name} PUBLIC ${M_DEPS} PRIVATE holdout_warnings)
+  if(sources)
+    add_library(holdout_${name} STATIC ${sources})
+    target_include_directories(holdout_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(holdout_${name} PUBLIC ${M_DEPS} PRIVATE holdout_warnings)
+  else()
+    add_library(holdout_${name} INTERFACE)
+    target_include_directories(holdout_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(holdout_${name} INTERFACE ${M_DEPS})
+  endif()
+  set(HOLDOUT_MODULES ${HOLDOUT_MODULES} holdout_${name} CACHE INTERNAL "")
 endfunction()

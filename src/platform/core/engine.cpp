@@ -490,7 +490,7 @@ void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> 
     if (o->sceneSlot_ == kActive && !o->parent_) destroyQueue_.push_back(o.get());
   FlushDestroyed();
   activeScene_ = std::move(name);
-  for (auto& s : servers_) s->SceneChanged(activeScene_);
+  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->SceneChanged(activeScene_);
   // Every component of the scene is woken and enabled before any starts.
   std::vector<Object*> roots;
   for (auto& o : objects) {
@@ -622,7 +622,7 @@ void Engine::Frame(float dt) {
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
   clock_.time += clock_.deltaTime;
 
-  for (auto& s : servers_) s->FrameStart();
+  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameStart();
   RunStarts();
 
   if (clock_.timeScale > 0) {
@@ -635,7 +635,7 @@ void Engine::Frame(float dt) {
       clock_.inPhysicsStep = true;
       clock_.deltaTime = clock_.fixedDeltaTime;
       RunList<2>([](Component& c) { c.PhysicsStep(); });
-      for (auto& s : servers_) s->PhysicsStep(clock_.fixedDeltaTime);
+      for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->PhysicsStep(clock_.fixedDeltaTime);
       clock_.inPhysicsStep = false;
       clock_.deltaTime = frameDelta;
       ++steps;
@@ -647,11 +647,11 @@ void Engine::Frame(float dt) {
   RunInvocations();
   RunWaits();
   RunList<1>([](Component& c) { c.AfterFrame(); });
-  for (auto& s : servers_) s->FrameEnd();
+  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameEnd();
 
   FlushDestroyed();
   FinishSceneLoads();
-  for (auto& s : servers_) s->Present();
+  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->Present();
   g_current = outer ? outer : this;
 }
 

@@ -104,6 +104,12 @@ class Engine {
       if (auto* t = dynamic_cast<S*>(s.get())) return t;
     return nullptr;
   }
+  // The engine's server of a kind, made on first use; components reach their server this way.
+  template <class S>
+  S& ServerOf() {
+    if (S* s = server<S>()) return *s;
+    return AddServer<S>();
+  }
   template <class S, class... A>
   S& AddServer(A&&... args) {
     auto s = std::make_unique<S>(std::forward<A>(args)...);
