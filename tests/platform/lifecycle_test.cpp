@@ -1,0 +1,207 @@
+// The order of lifecycle calls, activation, and deferred destruction with handles.
+#include <algorithm>
+
+#include "platform/fixture.h"
+
+using namespace platform;
+using fixture::Events;
+using fixture::Recorder;
+
+namespace {
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Events().clear(); }
+  Engine engine{fixture::Config()};
+  Object* Make(const std::string& name, Object* parent = nullptr) {
+    Object* o = engine.CreateObject(name, parent);
+    o->AddComponent<Recorder>();
+    return o;
+  }
+  std::vector<std::string> Take() {
+    auto e = Events();
+    Events().clear();
+    return e;
+  }
+};
+
+TEST_F(LifecycleTest, SceneLoadWakesAndEnablesEveryComponentBeforeAnyStarts) {
+  engine.LoadSceneNow("Alpha");
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A.wake", "A.enable", "B.wake", "B.enable", "C.wake", "C.enable"}));
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A.start", "B.start", "C.start", "A.frame", "B.frame", "C.frame"}));
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A.frame", "B.frame", "C.frame"}));
+}
+
+TEST_F(LifecycleTest, SceneReferencesResolveByPath) {
+  engine.LoadSceneNow("Alpha");
+  Object* b = engine.Find("B");
+  ASSERT_NE(b, nullptr);
+  auto* r = b->GetComponent<Recorder>();
+  EXPECT_EQ(r->target.get(), engine.Find("A"));
+  EXPECT_EQ(r->peer.get(), engine.Find("Holder/C")->GetComponent<Recorder>());
+  Object* c = engine.FindWithTag("Enemy");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->layer(), 10);
+  EXPECT_EQ(c->position(), Vec3(1, 2, 3));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsBeforeItsFirstFrame) {
+  Object* a = Make("A");
+  engine.Frame(fixture::kDt);
+  Take();
+  Object* late = Make("Late");
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Late.wake", "Late.enable"}));
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Late.start", "A.frame", "Late.frame"}));
+  (void)a;
+  (void)late;
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWakeWhenFirstActivatedAndDisableWithTheirParent) {
+  Object* parent = Make("P");
+  Object* child = engine.CreateObject("C", parent);
+  child->SetActive(false);
+  child->AddComponent<Recorder>();
+  engine.Frame(fixture::kDt);
+  auto e = Take();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "C.wake"), 0);
+
+  child->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"C.wake", "C.enable"}));
+  parent->SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"P.disable", "C.disable"}));
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  engine.Frame(fixture::kDt);
+  EXPECT_TRUE(Take().empty()) << "inactive objects get no frames";
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"P.enable", "C.enable"}));
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"C.start", "P.frame", "C.frame"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsWokenButNotStartedUntilEnabled) {
+  Object* o = engine.CreateObject("O");
+  o->SetActive(false);
+  auto* r = o->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  o->SetActive(true);
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"O.wake"}));
+  r->SetEnabled(true);
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"O.enable", "O.start", "O.frame"}));
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame) {
+  Object* a = Make("A");
+  Object* child = Make("Child", a);
+  Handle<Object> ha = a, hc = child;
+  Handle<Recorder> hr = child->GetComponent<Recorder>();
+  engine.Frame(fixture::kDt);
+  Take();
+
+  engine.Destroy(a);
+  EXPECT_TRUE(ha) << "still there until the frame ends";
+  EXPECT_TRUE(hr);
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A.frame", "Child.frame", "A.disable", "Child.disable", "A.destroy",
+                                              "Child.destroy"}));
+  EXPECT_FALSE(ha);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(hr);
+  EXPECT_EQ(engine.objects().size(), 0u);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyRunsOnGameTimeAndDestroyTwiceIsHarmless) {
+  Object* a = Make("A");
+  Handle<Object> h = a;
+  engine.Destroy(a, 0.5f);
+  engine.Destroy(a, 0.5f);
+  engine.time().timeScale = 0;
+  engine.RunFrames(60, fixture::kDt);
+  EXPECT_TRUE(h) << "game time stands still at time scale 0";
+  engine.time().timeScale = 1;
+  engine.RunFrames(29, fixture::kDt);
+  EXPECT_TRUE(h);
+  engine.RunFrames(2, fixture::kDt);
+  EXPECT_FALSE(h);
+}
+
+// A component that destroys its own object and makes a new one from its callbacks.
+class SelfDestroyer : public Component {
+ public:
+  int frames = 0;
+  void EveryFrame() override {
+    if (++frames == 2) {
+      engine().Destroy(&object());
+      engine().CreateObject("Spawned")->AddComponent<Recorder>();
+    }
+  }
+  void OnDestroy() override { engine().Destroy(engine().Find("Other")); }
+};
+
+TEST_F(LifecycleTest, DestroyFromCallbacksIsSafe) {
+  engine.CreateObject("Self")->AddComponent<SelfDestroyer>();
+  Handle<Object> other = Make("Other");
+  engine.RunFrames(3, fixture::kDt);
+  EXPECT_EQ(engine.Find("Self"), nullptr);
+  EXPECT_FALSE(other) << "destroyed from OnDestroy in the same flush";
+  EXPECT_NE(engine.Find("Spawned"), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyedComponentLeavesItsObject) {
+  Object* o = Make("O");
+  auto* r = o->GetComponent<Recorder>();
+  engine.Frame(fixture::kDt);
+  Take();
+  engine.Destroy(r);
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"O.frame", "O.disable", "O.destroy"}));
+  EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(o->components().empty());
+}
+
+TEST_F(LifecycleTest, FindsSkipInactiveObjects) {
+  Object* a = Make("Zed");
+  a->tag = "Enemy";
+  Object* b = Make("Zed2");
+  b->tag = "Enemy";
+  EXPECT_EQ(engine.FindAllWithTag("Enemy").size(), 2u);
+  b->SetActive(false);
+  EXPECT_EQ(engine.FindAllWithTag("Enemy"), std::vector<Object*>{a});
+  EXPECT_EQ(engine.Find("Zed2"), nullptr);
+  EXPECT_EQ(engine.FindObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(engine.FindObjectsOfType<Recorder>(true).size(), 2u);
+}
+
+TEST(TransformTest, WorldAndLocalValuesComposeThroughParents) {
+  Engine engine(fixture::Config());
+  Object* p = engine.CreateObject("P");
+  p->SetLocalPosition({10, 0, 0});
+  p->SetLocalEulerAngles({0, 90, 0});
+  p->SetLocalScale({2, 2, 2});
+  Object* c = engine.CreateObject("C", p);
+  c->SetLocalPosition({0, 0, 1});
+  Vec3 w = c->position();
+  EXPECT_NEAR(w.x, 12, 1e-4);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+  c->SetPosition({0, 5, 0});
+  EXPECT_NEAR(c->position().y, 5, 1e-4);
+  c->SetParent(nullptr);
+  EXPECT_NEAR(c->position().y, 5, 1e-4) << "keeps its world position";
+  EXPECT_NEAR(c->lossyScale().x, 2, 1e-4);
+
+  Object* looker = engine.CreateObject("L");
+  looker->LookAt({0, 0, -5});
+  EXPECT_NEAR(looker->forward().z, -1, 1e-4);
+  for (Vec3 e : {Vec3{10, 20, 30}, Vec3{80, 200, 5}, Vec3{0, 359, 0}}) {
+    Vec3 back = ToEulerDegrees(EulerDegrees(e));
+    Quat a = EulerDegrees(e), b = EulerDegrees(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1, 1e-4) << e.x << "," << e.y << "," << e.z;
+  }
+}
+
+}  // namespace
