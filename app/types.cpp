@@ -2,12 +2,14 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/reflect.h"
+#include "progress/register.h"
 
 namespace holdout {
 
 void RegisterAllTypes() {
   platform::Register<platform::Template>();
   platform::Register<platform::ObjectList>();
+  RegisterProgressTypes();
 }
 
 }  // namespace holdout

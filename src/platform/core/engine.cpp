@@ -501,6 +501,8 @@ void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> 
   for (auto& o : objects) objects_.push_back(std::move(o));
   for (Object* r : roots)
     if (r->activeSelf_ && !r->destroyPending_) ActivateObject(*r);
+  // Copies that removed themselves while waking (a second store, say) go before the first frame.
+  FlushDestroyed();
 }
 
 // ---- Timed work ----

@@ -1,0 +1,45 @@
+#pragma once
+// The progress store: the one owner of the player record, on an object that survives scene loads.
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "progress/player_data.h"
+
+struct SkillOption;
+
+class DATA : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "DATA";
+  static void Describe(platform::TypeBuilder<DATA>& t);
+
+  // The surviving store; none before the first scene's store wakes.
+  static DATA* d;
+  PlayerData playerData;
+
+  void LoadData();
+  // Writes the whole record, replacing the file atomically. False (and the old file kept) when the
+  // write fails.
+  bool SaveData();
+  void CreateData();
+  void HapusData();
+
+  MyCharacter* FindMyCharacter(const std::string& ID);
+  MyCharacter* FindMyCharacterContains(const std::string& ID);
+  MyAchivement* FindMyAchivement(const std::string& ID);
+  MyTalent* FindMyTalent(const std::string& ID);
+  MyWeapon* FindMyWeapon(const std::string& ID);
+  MyRelic* FindMyRelic(const std::string& ID);
+  MySkill* FindMySkill(const std::string& ID);
+  MyItem* FindMyItem(const std::string& ID);
+
+  std::string FilePath() const;
+
+  void OnWake() override;
+  void EveryFrame() override;
+  void OnDestroy() override;
+
+ private:
+  void ReloadActiveScene();
+  bool removed_ = false;
+};
