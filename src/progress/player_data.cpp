@@ -1,6 +1,9 @@
 #include "progress/player_data.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
@@ -11,35 +14,79 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The shortest text that reads back as the same float, so 0.1f is written 0.1.
-double ShortestFloat(float f) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  *end = '\0';
-  return ec == std::errc() ? std::strtod(buf, nullptr) : static_cast<double>(f);
-}
-
+// Writes the file's text straight into a string: the record is saved after nearly every change,
+// so this avoids building a JSON tree first.
 struct Writer {
-  Json out = Json::object();
+  std::string out;
+  bool first = true;
+
+  void Text(const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+          if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+    }
+    out += '"';
+  }
+  // The shortest text that reads back as the same float (0.1f is 0.1), always with a fraction
+  // part; a value that JSON cannot hold is written as 0.0 rather than making the file unreadable.
+  void Number(float f) {
+    if (!std::isfinite(f)) f = 0;
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    std::string_view t(buf, static_cast<size_t>(end - buf));
+    out += t;
+    if (t.find_first_of(".e") == std::string_view::npos) out += ".0";
+  }
 
   template <class T>
-  static Json Value(const T& v) {
-    if constexpr (std::is_same_v<T, float>) return ShortestFloat(v);
-    else if constexpr (std::is_enum_v<T>) return static_cast<int>(v);
-    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, bool> || std::is_same_v<T, std::string>) return v;
+  void Value(const T& v) {
+    if constexpr (std::is_same_v<T, float>) Number(v);
+    else if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
+    else if constexpr (std::is_enum_v<T>) out += std::to_string(static_cast<int>(v));
+    else if constexpr (std::is_same_v<T, int>) out += std::to_string(v);
+    else if constexpr (std::is_same_v<T, std::string>) Text(v);
     else if constexpr (requires { v.begin(); }) {
-      Json list = Json::array();
-      for (auto& e : v) list.push_back(Value(e));
-      return list;
+      out += '[';
+      bool firstItem = true;
+      for (auto& e : v) {
+        if (!firstItem) out += ',';
+        firstItem = false;
+        Value(e);
+      }
+      out += ']';
     } else {
-      Writer w;
-      const_cast<T&>(v).Visit(w);
-      return std::move(w.out);
+      out += '{';
+      bool outer = first;
+      first = true;
+      const_cast<T&>(v).Visit(*this);
+      first = outer;
+      out += '}';
     }
   }
   template <class T>
   void operator()(const char* key, const T& v) {
-    out[key] = Value(v);
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += key;
+    out += "\":";
+    Value(v);
   }
 };
 
@@ -100,7 +147,12 @@ PlayerData PlayerData::NewPlayer() {
   return p;
 }
 
-std::string PlayerData::ToJson() const { return Writer::Value(*this).dump(); }
+std::string PlayerData::ToJson() const {
+  Writer w;
+  w.out.reserve(8192);
+  w.Value(*this);
+  return std::move(w.out);
+}
 
 std::optional<PlayerData> PlayerData::FromJson(const std::string& text, std::string* error) {
   Json j = Json::parse(text, nullptr, false);

@@ -110,6 +110,18 @@ TEST_F(DataTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(ReadTextFile(File()).value_or(""), before);
 }
 
+TEST_F(DataTest, ASaveThatCannotReplaceTheFileIsReportedAsAFailure) {
+  DATA* store = Start();
+  fs::create_directories(File() / "in-the-way");
+  EXPECT_FALSE(store->SaveData());
+  EXPECT_TRUE(Log::Contains("Save failed: "));
+  EXPECT_FALSE(Log::Contains("Save success"));
+  EXPECT_TRUE(fs::is_directory(File() / "in-the-way"));
+  size_t leftovers = 0;
+  for (auto& e : fs::directory_iterator(folder)) leftovers += e.path().filename() != "PlayerData.json";
+  EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
+}
+
 TEST_F(DataTest, ASecondStoreRemovesItselfBeforeTouchingTheRecord) {
   DATA* first = Start();
   first->playerData.ModifyCoin(5);
