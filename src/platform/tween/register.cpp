@@ -1,0 +1,9 @@
+#include "platform/tween/register.h"
+
+#include "platform/tween/tween.h"
+
+namespace platform {
+
+void RegisterTweenTypes() {}
+
+}  // namespace platform
