@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+// Makes the audio types known by name to content.
+void RegisterAudioTypes();
+
+}  // namespace platform
