@@ -2,9 +2,14 @@
 
 #include "platform/core/reflect.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 
 namespace holdout {
 
-void RegisterProgressTypes() { platform::Register<DATA>(); }
+void RegisterProgressTypes() {
+  platform::Register<DATA>();
+  platform::Register<SoundEffect>();
+  platform::Register<SFXManager>();
+}
 
 }  // namespace holdout

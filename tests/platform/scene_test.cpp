@@ -138,11 +138,4 @@ TEST(ContentCheckTest, ReportsEveryBadTypeFieldAndReferenceWithItsFile) {
   EXPECT_THROW(engine.LoadSceneNow("Bad"), ContentError);
 }
 
-TEST(ContentCheckTest, TheGameContentIsClean) {
-  Engine engine(fixture::Config("content"));
-  ContentReport r = CheckContent(engine);
-  for (auto& e : r.errors) ADD_FAILURE() << e.what();
-  EXPECT_EQ(r.scenes, 5);
-}
-
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The sound service: plays every effect on a small set of reused sources and the one music track.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+
+// An authored sound: one of its clips is played, at its volume, optionally with a varied pitch.
+class SoundEffect : public platform::Asset {
+ public:
+  static constexpr const char* kTypeName = "SoundEffect";
+  static void Describe(platform::TypeBuilder<SoundEffect>& t);
+  std::vector<std::shared_ptr<platform::AudioClip>> clips;
+  float volume = 1;
+  bool randomPitch = false;
+  // A clip chosen uniformly, or none when there are none.
+  std::shared_ptr<platform::AudioClip> GetClip() const;
+};
+
+class SFXManager : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "SFXManager";
+  static void Describe(platform::TypeBuilder<SFXManager>& t);
+
+  static SFXManager* s;
+  bool muteMusic = false;
+  bool muteSound = false;
+  platform::Handle<platform::Object> sfxPlayer;
+  platform::Handle<platform::Object> musicPlayer;
+  std::vector<platform::Handle<platform::AudioSource>> audioSources;
+  std::vector<platform::Handle<platform::AudioSource>> lastAudioSources;  // least recently used first
+  platform::Handle<platform::AudioSource> musicSources;
+  std::string musicName;
+  std::shared_ptr<platform::AudioClip> musicClip;
+  std::shared_ptr<SoundEffect> win, lose;
+  std::vector<std::shared_ptr<SoundEffect>> Cacher;
+
+  // Plays "SFX/" + key once it has loaded in the background.
+  void Play(std::string key);
+  void Play(std::string key, platform::Vec3 dummy);
+  void PlaySFX(const SoundEffect& sfx);
+  void LoadSFX(std::string path);
+  void PlayMusic(std::string key);
+  void LoadMusic(std::string path);
+  void PlayMusic(const SoundEffect& sfx);
+  void StopMusic();
+  void CekSoundMusic() {}
+  void ForceUpdate() {}
+  void HardReset() {}
+
+  // The effect source the next sound takes: the last idle one, else the least recently used.
+  platform::AudioSource* ChooseSource();
+
+  void OnWake() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  bool removed_ = false;
+};

@@ -1,0 +1,133 @@
+// The sound service: which source an effect takes, pitch variation, music that does not restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "progress/sound.h"
+
+using namespace platform;
+
+namespace {
+
+class SoundTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Engine> engine;
+  SFXManager* sfx = nullptr;
+  std::vector<AudioSource*> sources;
+  std::shared_ptr<SoundEffect> effect = std::make_shared<SoundEffect>();
+
+  void SetUp() override {
+    Register<SFXManager>();
+    Register<SoundEffect>();
+    Register<AudioClip>();
+    EngineConfig c;
+    c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
+    c.dataFolder = std::filesystem::temp_directory_path() / "holdout-sound-test";
+    engine = std::make_unique<Engine>(c);
+    Object* root = engine->CreateObject("SFXManager");
+    Object* players = engine->CreateObject("SFX", root);
+    Object* music = engine->CreateObject("Music", root);
+    for (int i = 0; i < 3; ++i) sources.push_back(players->AddComponent<AudioSource>());
+    music->AddComponent<AudioSource>();
+    root->SetActive(false);
+    sfx = root->AddComponent<SFXManager>();
+    sfx->sfxPlayer = players;
+    sfx->musicPlayer = music;
+    root->SetActive(true);
+    engine->Frame(1 / 60.f);
+    // A one-second tone, long enough to be still playing across the test.
+    auto clip = std::make_shared<AudioClip>();
+    clip->tones.push_back({Waveform::Sine, 440, 0, 0, 1.0f});
+    clip->Synthesize();
+    effect->clips = {clip};
+    effect->volume = 0.5f;
+  }
+  int IndexOf(AudioSource* s) const {
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (sources[i] == s) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+TEST_F(SoundTest, TheLastIdleSourceWinsThenTheLeastRecentlyUsed) {
+  EXPECT_EQ(SFXManager::s, sfx);
+  ASSERT_EQ(sfx->audioSources.size(), 3u);
+  EXPECT_EQ(IndexOf(sfx->ChooseSource()), 2) << "the last idle source in order";
+  sfx->PlaySFX(*effect);
+  EXPECT_TRUE(sources[2]->isPlaying());
+  EXPECT_FLOAT_EQ(sources[2]->volume, 0.5f);
+  sfx->PlaySFX(*effect);
+  EXPECT_TRUE(sources[1]->isPlaying());
+  sfx->PlaySFX(*effect);
+  EXPECT_TRUE(sources[0]->isPlaying());
+  // All busy: the oldest start is cut off first, then the next oldest.
+  EXPECT_EQ(IndexOf(sfx->ChooseSource()), 2);
+  sfx->PlaySFX(*effect);
+  EXPECT_EQ(IndexOf(sfx->ChooseSource()), 1);
+  sfx->PlaySFX(*effect);
+  EXPECT_EQ(IndexOf(sfx->ChooseSource()), 0);
+}
+
+TEST_F(SoundTest, RandomPitchStaysWithinTenPercentBothWays) {
+  effect->randomPitch = true;
+  struct Case {
+    double u, sign;
+    float pitch;
+  } cases[] = {{1.0, 0.5, 0.9f}, {1.0, 0.51, 1.1f}, {0.3, 0.0, 0.97f}, {0.0, 1.0, 1.0f}};
+  for (auto& c : cases) {
+    engine->random().Feed({0, c.u, c.sign});  // the clip index, then the two pitch draws
+    sfx->PlaySFX(*effect);
+    EXPECT_NEAR(sfx->lastAudioSources.back()->pitch, c.pitch, 1e-5) << c.u << " " << c.sign;
+  }
+  effect->randomPitch = false;
+  sfx->PlaySFX(*effect);
+  EXPECT_FLOAT_EQ(sfx->lastAudioSources.back()->pitch, 1.0f);
+}
+
+TEST_F(SoundTest, AnEffectWithoutClipsSilencesItsSource) {
+  sfx->PlaySFX(*effect);
+  AudioSource* used = sfx->lastAudioSources.back().get();
+  for (int i = 0; i < 2; ++i) sfx->PlaySFX(*effect);
+  SoundEffect empty;
+  sfx->PlaySFX(empty);
+  EXPECT_EQ(sfx->lastAudioSources.back().get(), used) << "takes the least recently used";
+  EXPECT_FALSE(used->isPlaying());
+  EXPECT_EQ(used->clip, nullptr);
+}
+
+TEST_F(SoundTest, EffectsByKeyLoadInTheBackgroundAndUnknownKeysPlayNothing) {
+  sfx->Play("Click");
+  sfx->Play("NoSuchSound");
+  for (auto* s : sources) EXPECT_FALSE(s->isPlaying()) << "nothing plays before the load finishes";
+  engine->RunFrames(2, 1 / 60.f);
+  int playing = 0;
+  for (auto* s : sources) playing += s->isPlaying();
+  EXPECT_EQ(playing, 1);
+  sfx->muteSound = true;
+  sfx->Play("Click");
+  engine->RunFrames(2, 1 / 60.f);
+  playing = 0;
+  for (auto* s : sources) playing += s->isPlaying();
+  EXPECT_LE(playing, 1);
+}
+
+TEST_F(SoundTest, MusicThatIsPlayingIsNotRestarted) {
+  sfx->PlayMusic("SFX/Gameplay/ThemeHome");
+  engine->RunFrames(3, 1 / 60.f);
+  ASSERT_TRUE(sfx->musicSources->isPlaying());
+  EXPECT_EQ(sfx->musicName, "SFX/Gameplay/ThemeHome");
+  EXPECT_TRUE(sfx->musicSources->loop);
+  engine->RunFrames(60, 1 / 60.f);
+  float at = sfx->musicSources->time();
+  EXPECT_GT(at, 0.9f);
+  sfx->PlayMusic("SFX/Gameplay/ThemeHome");
+  engine->RunFrames(3, 1 / 60.f);
+  EXPECT_GT(sfx->musicSources->time(), at) << "kept playing from where it was";
+  sfx->StopMusic();
+  sfx->PlayMusic("SFX/Gameplay/ThemeHome");
+  engine->RunFrames(3, 1 / 60.f);
+  EXPECT_TRUE(sfx->musicSources->isPlaying());
+  EXPECT_LT(sfx->musicSources->time(), 0.2f) << "started again from the beginning";
+}
+
+}  // namespace
