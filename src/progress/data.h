@@ -6,8 +6,6 @@
 #include "platform/core/engine.h"
 #include "progress/player_data.h"
 
-struct SkillOption;
-
 class DATA : public platform::Component {
  public:
   static constexpr const char* kTypeName = "DATA";
@@ -32,6 +30,13 @@ class DATA : public platform::Component {
   MyRelic* FindMyRelic(const std::string& ID);
   MySkill* FindMySkill(const std::string& ID);
   MyItem* FindMyItem(const std::string& ID);
+  // First option of the list (skill options of a group) whose `nama` equals the text.
+  template <class Option>
+  Option* FindSkillOption(const std::string& ID, std::vector<Option>& ss) {
+    for (auto& o : ss)
+      if (o.nama == ID) return &o;
+    return nullptr;
+  }
 
   std::string FilePath() const;
 
