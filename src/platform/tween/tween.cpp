@@ -1,122 +1,345 @@
-// Placeholder definitions so that modules building on tween.h link; the tween runner replaces them.
-#include "platform/tween/tween.h"
+// Tween and sequence handles, and the shorthands of namespace tween.
+#include <algorithm>
+
+#include "platform/tween/tween_impl.h"
 
 namespace platform {
 
-struct TweenServer::Impl {};
+// The node behind the handle; the macro returns `fallback` when the handle is empty or stale.
+#define TWEEN_NODE_OR(fallback)                                   \
+  TweenServer::Impl* impl = server_ ? server_->impl_.get() : nullptr; \
+  TweenNode* n = impl ? impl->Find(id_) : nullptr;                \
+  if (!n) return fallback;                                        \
+  uint32_t index = TweenServer::Impl::IndexOf(id_);               \
+  (void)index;
 
-float EaseValue(Ease, float t, float, float) { return t; }
-std::string_view EaseName(Ease) { return "Linear"; }
-bool FindEase(std::string_view, Ease& out) { out = Ease::Linear; return true; }
+bool Tween::IsActive() const {
+  TWEEN_NODE_OR(false)
+  return true;
+}
 
-bool Tween::IsActive() const { return false; }
-bool Tween::IsPlaying() const { return false; }
-bool Tween::IsComplete() const { return false; }
-Tween& Tween::SetEase(Ease, float, float) { return *this; }
-Tween& Tween::SetDelay(float) { return *this; }
-Tween& Tween::SetLoops(int, LoopType) { return *this; }
-Tween& Tween::SetUpdate(bool) { return *this; }
-Tween& Tween::SetRelative(bool) { return *this; }
-Tween& Tween::SetAutoKill(bool) { return *this; }
-Tween& Tween::SetTimeScale(float) { return *this; }
-Tween& Tween::SetTarget(TweenTarget) { return *this; }
-Tween& Tween::SetId(std::string) { return *this; }
-Tween& Tween::OnStart(std::function<void()>) { return *this; }
-Tween& Tween::OnUpdate(std::function<void()>) { return *this; }
-Tween& Tween::OnStepComplete(std::function<void()>) { return *this; }
-Tween& Tween::OnComplete(std::function<void()>) { return *this; }
-Tween& Tween::OnKill(std::function<void()>) { return *this; }
-void Tween::Pause() {}
-void Tween::Play() {}
-void Tween::Complete() {}
-void Tween::Kill(bool) {}
-void Tween::Rewind() {}
-void Tween::Restart() {}
-void Tween::Goto(float, bool) {}
-float Tween::Duration(bool) const { return 0; }
-float Tween::Elapsed() const { return 0; }
-int Tween::CompletedLoops() const { return 0; }
+bool Tween::IsPlaying() const {
+  TWEEN_NODE_OR(false)
+  return n->playing && !n->complete;
+}
 
-Sequence& Sequence::Append(Tween) { return *this; }
-Sequence& Sequence::Prepend(Tween) { return *this; }
-Sequence& Sequence::Join(Tween) { return *this; }
-Sequence& Sequence::Insert(float, Tween) { return *this; }
-Sequence& Sequence::AppendInterval(float) { return *this; }
-Sequence& Sequence::PrependInterval(float) { return *this; }
-Sequence& Sequence::AppendCallback(std::function<void()>) { return *this; }
-Sequence& Sequence::JoinCallback(std::function<void()>) { return *this; }
-Sequence& Sequence::InsertCallback(float, std::function<void()>) { return *this; }
+bool Tween::IsComplete() const {
+  TWEEN_NODE_OR(false)
+  return n->complete;
+}
 
-TweenServer::TweenServer() : impl_(std::make_unique<Impl>()) {}
-TweenServer::~TweenServer() = default;
-void TweenServer::FrameEnd() {}
-void TweenServer::Step(float, float) {}
-Tween TweenServer::MakeValueTween(TweenTarget, int, int, ValueGet, ValueSet, Value, float) { return {}; }
-Tween TweenServer::Float(float, float, float, std::function<void(float)>, TweenTarget) { return {}; }
-Sequence TweenServer::NewSequence(TweenTarget) { return {}; }
-Tween TweenServer::Move(Object&, Vec3, float) { return {}; }
-Tween TweenServer::LocalMove(Object&, Vec3, float) { return {}; }
-Tween TweenServer::MoveAxis(Object&, int, float, float, bool) { return {}; }
-Tween TweenServer::Rotate(Object&, Vec3, float, RotateMode) { return {}; }
-Tween TweenServer::LocalRotate(Object&, Vec3, float, RotateMode) { return {}; }
-Tween TweenServer::RotateQuat(Object&, Quat, float, bool) { return {}; }
-Tween TweenServer::Scale(Object&, Vec3, float) { return {}; }
-Tween TweenServer::PunchPosition(Object&, Vec3, float, PunchShape) { return {}; }
-Tween TweenServer::PunchScale(Object&, Vec3, float, PunchShape) { return {}; }
-Tween TweenServer::PunchRotation(Object&, Vec3, float, PunchShape) { return {}; }
-Tween TweenServer::ShakePosition(Object&, Vec3, float, ShakeShape) { return {}; }
-Tween TweenServer::ShakeRotation(Object&, Vec3, float, ShakeShape) { return {}; }
-Tween TweenServer::ShakeScale(Object&, Vec3, float, ShakeShape) { return {}; }
-Tween TweenServer::Jump(Object&, Vec3, float, int, float, bool) { return {}; }
-int TweenServer::Kill(const TweenTarget&, bool) { return 0; }
-int TweenServer::KillAll(bool) { return 0; }
-int TweenServer::Complete(const TweenTarget&) { return 0; }
-int TweenServer::Rewind(const TweenTarget&) { return 0; }
-int TweenServer::Pause(const TweenTarget&) { return 0; }
-int TweenServer::Play(const TweenTarget&) { return 0; }
-int TweenServer::KillById(std::string_view, bool) { return 0; }
-bool TweenServer::IsTweening(const TweenTarget&, bool) const { return false; }
-int TweenServer::ActiveCount() const { return 0; }
-int TweenServer::PlayingCount() const { return 0; }
+Tween& Tween::SetEase(Ease ease, float overshoot, float period) {
+  TWEEN_NODE_OR(*this)
+  n->ease = ease == Ease::Unset ? (n->shape == Shape::Sequence ? Ease::Linear : kDefaultEase) : ease;
+  n->overshoot = overshoot;
+  n->period = period;
+  return *this;
+}
 
-void Codec<Ease>::Read(Ease& e, const Json&, LoadContext&) { e = Ease::Unset; }
-void Codec<LoopType>::Read(LoopType& e, const Json&, LoadContext&) { e = LoopType::Restart; }
-Json Codec<LoopType>::Write(const LoopType&) { return Json("Restart"); }
+Tween& Tween::SetDelay(float seconds) {
+  TWEEN_NODE_OR(*this)
+  if (!n->nested) n->delay = std::max(0.0f, seconds);
+  return *this;
+}
+
+Tween& Tween::SetLoops(int loops, LoopType type) {
+  TWEEN_NODE_OR(*this)
+  if (n->nested) return *this;
+  n->loops = loops < 0 ? -1 : std::max(1, loops);
+  n->loopType = type;
+  return *this;
+}
+
+Tween& Tween::SetUpdate(bool unscaledTime) {
+  TWEEN_NODE_OR(*this)
+  n->unscaled = unscaledTime;
+  return *this;
+}
+
+Tween& Tween::SetRelative(bool relative) {
+  TWEEN_NODE_OR(*this)
+  if (n->started) return *this;
+  // A relative turn is a turn by so many degrees, which only Euler angles can express.
+  if (relative && n->shape == Shape::Slerp && n->param1 == 1) {
+    n->shape = Shape::Lerp;
+    n->channel = n->channel == Channel::Rotation ? Channel::Euler : Channel::LocalEuler;
+    for (int k = 0; k < 4; ++k) n->goal[k] = n->start[k];
+  }
+  n->relative = relative;
+  return *this;
+}
+
+Tween& Tween::SetAutoKill(bool autoKill) {
+  TWEEN_NODE_OR(*this)
+  n->autoKill = autoKill;
+  return *this;
+}
+
+Tween& Tween::SetTimeScale(float scale) {
+  TWEEN_NODE_OR(*this)
+  n->timeScale = std::max(0.0f, scale);
+  return *this;
+}
+
+Tween& Tween::SetTarget(TweenTarget target) {
+  TWEEN_NODE_OR(*this)
+  n->key = target.key;
+  n->token = target.token;
+  return *this;
+}
+
+Tween& Tween::SetId(std::string id) {
+  TWEEN_NODE_OR(*this)
+  impl->cold[index].id = std::move(id);
+  return *this;
+}
+
+#define TWEEN_CALLBACK(Name, member)                 \
+  Tween& Tween::Name(std::function<void()> fn) {     \
+    TWEEN_NODE_OR(*this)                             \
+    impl->cold[index].member = std::move(fn);        \
+    return *this;                                    \
+  }
+TWEEN_CALLBACK(OnStart, onStart)
+TWEEN_CALLBACK(OnUpdate, onUpdate)
+TWEEN_CALLBACK(OnStepComplete, onStep)
+TWEEN_CALLBACK(OnComplete, onComplete)
+TWEEN_CALLBACK(OnKill, onKill)
+#undef TWEEN_CALLBACK
+
+void Tween::Pause() {
+  TWEEN_NODE_OR()
+  if (!n->nested) n->playing = false;
+}
+
+void Tween::Play() {
+  TWEEN_NODE_OR()
+  if (!n->nested) n->playing = true;
+}
+
+void Tween::Complete() {
+  TWEEN_NODE_OR()
+  if (!n->nested && !n->complete) impl->CompleteNode(index);
+}
+
+void Tween::Kill(bool complete) {
+  TWEEN_NODE_OR()
+  if (!n->nested) impl->Kill(index, complete);
+}
+
+void Tween::Rewind() {
+  TWEEN_NODE_OR()
+  if (!n->nested) impl->Rewind(index);
+}
+
+void Tween::Restart() {
+  TWEEN_NODE_OR()
+  if (n->nested) return;
+  impl->Rewind(index);
+  if (TweenNode* again = impl->Find(id_)) again->playing = true;
+}
+
+void Tween::Goto(float seconds, bool andPlay) {
+  TWEEN_NODE_OR()
+  if (n->nested) return;
+  n->delayElapsed = n->delay;
+  impl->GotoTime(index, std::max(0.0f, seconds), true);
+  if (TweenNode* again = impl->Find(id_)) again->playing = andPlay;
+}
+
+float Tween::Duration(bool includeLoops) const {
+  TWEEN_NODE_OR(0.0f)
+  return includeLoops ? float(impl->Total(*n)) : n->duration;
+}
+
+float Tween::Elapsed() const {
+  TWEEN_NODE_OR(0.0f)
+  return float(n->elapsed);
+}
+
+int Tween::CompletedLoops() const {
+  TWEEN_NODE_OR(0)
+  return int(n->completedLoops);
+}
+
+// ---- Sequences ----
+
+namespace {
+
+// Takes a tween into a sequence at a time; false when either handle is stale or the tween is
+// already placed (in this or another sequence) or is the sequence itself.
+bool Place(TweenServer::Impl& impl, uint32_t seq, Tween t, float at, bool prepend) {
+  TweenNode* c = impl.Find(t.id());
+  if (!c || c->nested || TweenServer::Impl::IndexOf(t.id()) == seq) return false;
+  uint32_t child = TweenServer::Impl::IndexOf(t.id());
+  if (prepend) {
+    float shift = float(impl.Total(*c)) + c->delay;
+    for (auto& e : impl.cold[seq].children) e.at += shift;
+    impl.cold[seq].end += shift;
+    impl.cold[seq].lastAt = 0;
+    at = 0;
+  }
+  at += c->delay;
+  c->delay = 0;
+  c->nested = true;
+  c->parent = seq;
+  c->playing = true;
+  if (c->loops < 0) c->loops = 1;
+  impl.rootsDirty = true;
+  auto& list = impl.cold[seq].children;
+  auto pos = std::upper_bound(list.begin(), list.end(), at,
+                              [](float value, const SequenceChild& e) { return value < e.at; });
+  if (prepend) pos = std::lower_bound(list.begin(), list.end(), at,
+                                      [](const SequenceChild& e, float value) { return e.at < value; });
+  list.insert(pos, SequenceChild{child, at});
+  float end = at + float(impl.Total(*c));
+  impl.cold[seq].end = std::max(impl.cold[seq].end, end);
+  impl.nodes[seq].duration = impl.cold[seq].end;
+  return true;
+}
+
+uint32_t CallbackNode(TweenServer::Impl& impl, std::function<void()> fn) {
+  uint32_t i = impl.Allocate(Shape::Callback, TweenTarget());
+  impl.nodes[i].ease = Ease::Linear;
+  impl.cold[i].callback = std::move(fn);
+  return i;
+}
+
+}  // namespace
+
+#define SEQUENCE_NODE()                                           \
+  TweenServer::Impl* impl = server_ ? server_->impl_.get() : nullptr; \
+  TweenNode* n = impl ? impl->Find(id_) : nullptr;                \
+  if (!n || n->shape != Shape::Sequence) return *this;            \
+  uint32_t index = TweenServer::Impl::IndexOf(id_);
+
+Sequence& Sequence::Append(Tween t) {
+  SEQUENCE_NODE()
+  float at = impl->cold[index].end;
+  if (Place(*impl, index, t, at, false)) impl->cold[index].lastAt = at;
+  return *this;
+}
+
+Sequence& Sequence::Prepend(Tween t) {
+  SEQUENCE_NODE()
+  Place(*impl, index, t, 0, true);
+  return *this;
+}
+
+Sequence& Sequence::Join(Tween t) {
+  SEQUENCE_NODE()
+  Place(*impl, index, t, impl->cold[index].lastAt, false);
+  return *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, Tween t) {
+  SEQUENCE_NODE()
+  Place(*impl, index, t, std::max(0.0f, atSeconds), false);
+  return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+  SEQUENCE_NODE()
+  impl->cold[index].end += std::max(0.0f, seconds);
+  n->duration = impl->cold[index].end;
+  return *this;
+}
+
+Sequence& Sequence::PrependInterval(float seconds) {
+  SEQUENCE_NODE()
+  float shift = std::max(0.0f, seconds);
+  for (auto& e : impl->cold[index].children) e.at += shift;
+  impl->cold[index].end += shift;
+  impl->cold[index].lastAt += shift;
+  n->duration = impl->cold[index].end;
+  return *this;
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+  SEQUENCE_NODE()
+  (void)n;
+  return InsertCallback(impl->cold[index].end, std::move(fn));
+}
+
+Sequence& Sequence::JoinCallback(std::function<void()> fn) {
+  SEQUENCE_NODE()
+  (void)n;
+  return InsertCallback(impl->cold[index].lastAt, std::move(fn));
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
+  SEQUENCE_NODE()
+  uint32_t c = CallbackNode(*impl, std::move(fn));
+  Place(*impl, index, impl->HandleOf(c), std::max(0.0f, atSeconds), false);
+  return *this;
+}
+
+#undef SEQUENCE_NODE
+#undef TWEEN_NODE_OR
+
+// ---- Shorthands ----
 
 namespace tween {
+
 TweenServer& ServerFor(const TweenTarget& target) {
   Engine& e = target.engine ? *target.engine : Engine::Current();
   return e.ServerOf<TweenServer>();
 }
-Tween Float(float, float, float, std::function<void(float)>, TweenTarget) { return {}; }
-Sequence NewSequence(TweenTarget) { return {}; }
-Tween Move(Object&, Vec3, float) { return {}; }
-Tween LocalMove(Object&, Vec3, float) { return {}; }
-Tween MoveX(Object&, float, float) { return {}; }
-Tween MoveY(Object&, float, float) { return {}; }
-Tween MoveZ(Object&, float, float) { return {}; }
-Tween LocalMoveX(Object&, float, float) { return {}; }
-Tween LocalMoveY(Object&, float, float) { return {}; }
-Tween LocalMoveZ(Object&, float, float) { return {}; }
-Tween Rotate(Object&, Vec3, float, RotateMode) { return {}; }
-Tween LocalRotate(Object&, Vec3, float, RotateMode) { return {}; }
-Tween Scale(Object&, Vec3, float) { return {}; }
-Tween Scale(Object&, float, float) { return {}; }
-Tween PunchPosition(Object&, Vec3, float, int, float) { return {}; }
-Tween PunchScale(Object&, Vec3, float, int, float) { return {}; }
-Tween PunchRotation(Object&, Vec3, float, int, float) { return {}; }
-Tween ShakePosition(Object&, Vec3, float, int, float, bool) { return {}; }
-Tween ShakeRotation(Object&, Vec3, float, int, float, bool) { return {}; }
-Tween ShakeScale(Object&, Vec3, float, int, float, bool) { return {}; }
-Tween Jump(Object&, Vec3, float, int, float) { return {}; }
-Tween LocalJump(Object&, Vec3, float, int, float) { return {}; }
-int Kill(const TweenTarget&, bool) { return 0; }
-int Complete(const TweenTarget&) { return 0; }
-int Rewind(const TweenTarget&) { return 0; }
-int Pause(const TweenTarget&) { return 0; }
-int Play(const TweenTarget&) { return 0; }
-bool IsTweening(const TweenTarget&, bool) { return false; }
-int KillAll(bool) { return 0; }
+
+static TweenServer& Of(Object& o) { return o.engine().ServerOf<TweenServer>(); }
+
+Tween Float(float from, float to, float duration, std::function<void(float)> onValue, TweenTarget target) {
+  return ServerFor(target).Float(from, to, duration, std::move(onValue), target);
+}
+Sequence NewSequence(TweenTarget target) { return ServerFor(target).NewSequence(target); }
+Tween Move(Object& o, Vec3 goal, float duration) { return Of(o).Move(o, goal, duration); }
+Tween LocalMove(Object& o, Vec3 goal, float duration) { return Of(o).LocalMove(o, goal, duration); }
+Tween MoveX(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 0, goal, duration, false); }
+Tween MoveY(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 1, goal, duration, false); }
+Tween MoveZ(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 2, goal, duration, false); }
+Tween LocalMoveX(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 0, goal, duration, true); }
+Tween LocalMoveY(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 1, goal, duration, true); }
+Tween LocalMoveZ(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 2, goal, duration, true); }
+Tween Rotate(Object& o, Vec3 euler, float duration, RotateMode mode) { return Of(o).Rotate(o, euler, duration, mode); }
+Tween LocalRotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
+  return Of(o).LocalRotate(o, euler, duration, mode);
+}
+Tween Scale(Object& o, Vec3 goal, float duration) { return Of(o).Scale(o, goal, duration); }
+Tween Scale(Object& o, float goal, float duration) { return Of(o).Scale(o, Vec3(goal), duration); }
+Tween PunchPosition(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Of(o).PunchPosition(o, punch, duration, {vibrato, elasticity});
+}
+Tween PunchScale(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Of(o).PunchScale(o, punch, duration, {vibrato, elasticity});
+}
+Tween PunchRotation(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Of(o).PunchRotation(o, punch, duration, {vibrato, elasticity});
+}
+Tween ShakePosition(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Of(o).ShakePosition(o, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween ShakeRotation(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Of(o).ShakeRotation(o, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween ShakeScale(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Of(o).ShakeScale(o, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween Jump(Object& o, Vec3 goal, float power, int jumps, float duration) {
+  return Of(o).Jump(o, goal, power, jumps, duration, false);
+}
+Tween LocalJump(Object& o, Vec3 goal, float power, int jumps, float duration) {
+  return Of(o).Jump(o, goal, power, jumps, duration, true);
+}
+int Kill(const TweenTarget& target, bool complete) { return target.key ? ServerFor(target).Kill(target, complete) : 0; }
+int Complete(const TweenTarget& target) { return target.key ? ServerFor(target).Complete(target) : 0; }
+int Rewind(const TweenTarget& target) { return target.key ? ServerFor(target).Rewind(target) : 0; }
+int Pause(const TweenTarget& target) { return target.key ? ServerFor(target).Pause(target) : 0; }
+int Play(const TweenTarget& target) { return target.key ? ServerFor(target).Play(target) : 0; }
+bool IsTweening(const TweenTarget& target, bool playingOnly) {
+  return target.key && ServerFor(target).IsTweening(target, playingOnly);
+}
+int KillAll(bool complete) { return Engine::Current().ServerOf<TweenServer>().KillAll(complete); }
+
 }  // namespace tween
 
 }  // namespace platform

@@ -146,9 +146,10 @@ class Tween {
 
   friend bool operator==(const Tween& a, const Tween& b) { return a.id_ == b.id_ && a.server_ == b.server_; }
 
- protected:
-  friend class TweenServer;
+  // Made by the server.
   Tween(TweenServer* server, uint64_t id) : server_(server), id_(id) {}
+
+ protected:
   TweenServer* server_ = nullptr;
   uint64_t id_ = 0;
 };
@@ -172,8 +173,7 @@ class Sequence : public Tween {
   Sequence& JoinCallback(std::function<void()> fn);
   Sequence& InsertCallback(float atSeconds, std::function<void()> fn);
 
- private:
-  friend class TweenServer;
+  // Made by the server.
   Sequence(TweenServer* server, uint64_t id) : Tween(server, id) {}
 };
 
