@@ -2,6 +2,8 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/reflect.h"
+#include "platform/audio/register.h"
+#include "platform/fx/register.h"
 #include "progress/register.h"
 
 namespace holdout {
@@ -9,6 +11,8 @@ namespace holdout {
 void RegisterAllTypes() {
   platform::Register<platform::Template>();
   platform::Register<platform::ObjectList>();
+  platform::RegisterAudioTypes();
+  platform::RegisterFxTypes();
   RegisterProgressTypes();
 }
 

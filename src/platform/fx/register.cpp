@@ -1,0 +1,19 @@
+#include "platform/fx/register.h"
+
+#include "platform/fx/fx.h"
+
+namespace platform {
+
+void RegisterFxTypes() {
+  Register<ParticleSystem>();
+  Register<TrailRenderer>();
+  Register<LineRenderer>();
+  Register<Text3D>();
+  Register<Outline>();
+  Register<HealthBar>();
+  Register<LookAtConstraint>();
+  Register<FeedbackPlayer>();
+  Register<FloatingText>();
+}
+
+}  // namespace platform

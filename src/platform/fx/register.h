@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+// Makes the effect types known by name to content.
+void RegisterFxTypes();
+
+}  // namespace platform
