@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli.h"
+#include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
 #include "types.h"
@@ -150,6 +151,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       throw UsageError{"--scene " + first + ": no such scene"};
     }
     e.LoadSceneNow(first);
+    // Every launch begins in the first scene; --scene is the development way past the guard.
+    if (o.scene.empty()) Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e);
 
     TraceWriter trace(o.trace);
     const float dt = 1.0f / static_cast<float>(o.fps);
