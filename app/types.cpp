@@ -3,7 +3,9 @@
 #include "platform/core/assets.h"
 #include "platform/core/reflect.h"
 #include "platform/audio/register.h"
+#include "platform/camera/register.h"
 #include "platform/fx/register.h"
+#include "platform/ui/register.h"
 #include "progress/register.h"
 
 namespace holdout {
@@ -13,6 +15,8 @@ void RegisterAllTypes() {
   platform::Register<platform::ObjectList>();
   platform::RegisterAudioTypes();
   platform::RegisterFxTypes();
+  platform::RegisterCameraTypes();
+  platform::RegisterUiTypes();
   RegisterProgressTypes();
 }
 

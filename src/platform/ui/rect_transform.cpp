@@ -1,0 +1,167 @@
+#include "platform/ui/rect_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/camera/camera.h"
+#include "platform/ui/canvas.h"
+
+namespace platform {
+
+Rect Rect::Intersect(const Rect& o) const {
+  Rect r{glm::max(min, o.min), glm::min(max, o.max)};
+  r.max = glm::max(r.max, r.min);
+  return r;
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
+  t.Field("anchorMin", &RectTransform::anchorMin);
+  t.Field("anchorMax", &RectTransform::anchorMax);
+  t.Field("pivot", &RectTransform::pivot);
+  t.Field("sizeDelta", &RectTransform::sizeDelta);
+  t.Field("anchoredPosition", &RectTransform::anchoredPosition_);
+}
+
+namespace {
+// A canvas that places its own object (a root canvas); its rect is the canvas rect.
+Canvas* PlacingCanvas(const Object& o) {
+  Canvas* c = o.GetComponent<Canvas>();
+  return c && c->isRoot() ? c : nullptr;
+}
+
+Rect RectOf(const Object* o) {
+  if (!o) return {};
+  if (auto* rt = o->GetComponent<RectTransform>()) return rt->rect();
+  if (Canvas* c = PlacingCanvas(*o)) {
+    Vec2 s = c->size();
+    return {-s * 0.5f, s * 0.5f};
+  }
+  return {};
+}
+}  // namespace
+
+Vec2 RectTransform::parentSize() const { return RectOf(object().parent()).size(); }
+
+Vec2 RectTransform::size() const {
+  if (Canvas* c = PlacingCanvas(object())) return c->size();
+  return parentSize() * (anchorMax - anchorMin) + sizeDelta;
+}
+
+Rect RectTransform::rect() const {
+  Vec2 s = size();
+  Vec2 min = -s * pivot;
+  return {min, min + s};
+}
+
+void RectTransform::SetSize(Vec2 s) { sizeDelta = s - parentSize() * (anchorMax - anchorMin); }
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
+  sizeDelta[axis] = s - parentSize()[axis] * (anchorMax[axis] - anchorMin[axis]);
+}
+
+void RectTransform::Stretch() {
+  anchorMin = Vec2(0);
+  anchorMax = Vec2(1);
+  sizeDelta = Vec2(0);
+  SetAnchoredPosition(Vec2(0));
+}
+
+Vec2 RectTransform::AnchorReference() const {
+  Rect pr = RectOf(object().parent());
+  Vec2 lo = pr.min + pr.size() * anchorMin;
+  Vec2 hi = pr.min + pr.size() * anchorMax;
+  return lo + (hi - lo) * pivot;
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+  Vec2 local(object().localPosition());
+  // Someone moved the object itself (a tween, SetPosition): the anchored position follows.
+  if (synced_ && local != written_) return local - writtenRef_;
+  return anchoredPosition_;
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+  if (PlacingCanvas(object())) return;  // the canvas places itself
+  Vec2 ref = AnchorReference();
+  Vec3 local = object().localPosition();
+  anchoredPosition_ = p;
+  written_ = ref + p;
+  writtenRef_ = ref;
+  synced_ = true;
+  object().SetLocalPosition({written_.x, written_.y, local.z});
+}
+
+void RectTransform::Sync() { SetAnchoredPosition(anchoredPosition()); }
+
+Canvas* RectTransform::canvas() const { return object().GetComponentInParent<Canvas>(); }
+
+Canvas* RectTransform::rootCanvas() const {
+  Canvas* c = canvas();
+  return c ? c->rootCanvas() : nullptr;
+}
+
+Mat4 LocalMatrix(const Object& o) {
+  Vec3 p = o.localPosition();
+  if (auto* rt = o.GetComponent<RectTransform>()) {
+    Vec2 xy = rt->AnchorReference() + rt->anchoredPosition();
+    p.x = xy.x;
+    p.y = xy.y;
+  }
+  return glm::translate(Mat4(1.0f), p) * glm::mat4_cast(o.localRotation()) * glm::scale(Mat4(1.0f), o.localScale());
+}
+
+Mat4 RectTransform::LocalToRoot() const {
+  Canvas* root = rootCanvas();
+  Mat4 m(1.0f);
+  for (const Object* o = &object(); o; o = o->parent()) {
+    if (root && o == &root->object()) return root->ToRoot() * m;
+    m = LocalMatrix(*o) * m;
+  }
+  return m;
+}
+
+std::array<Vec2, 4> RectTransform::ScreenCorners() const {
+  Rect r = rect();
+  Mat4 m = LocalToRoot();
+  Canvas* root = rootCanvas();
+  Camera* cam = root && root->worldSpace ? Camera::Main(engine()) : nullptr;
+  Vec2 local[4] = {{r.min.x, r.min.y}, {r.min.x, r.max.y}, {r.max.x, r.max.y}, {r.max.x, r.min.y}};
+  std::array<Vec2, 4> out{};
+  for (int i = 0; i < 4; ++i) {
+    Vec3 p(m * Vec4(local[i], 0, 1));
+    out[static_cast<size_t>(i)] = cam ? Vec2(cam->WorldToScreenPoint(p)) : Vec2(p);
+  }
+  return out;
+}
+
+Rect RectTransform::ScreenRect() const {
+  auto c = ScreenCorners();
+  Rect r{c[0], c[0]};
+  for (auto& p : c) {
+    r.min = glm::min(r.min, p);
+    r.max = glm::max(r.max, p);
+  }
+  return r;
+}
+
+bool RectTransform::ScreenToLocal(Vec2 screen, Vec2& local) const {
+  Canvas* root = rootCanvas();
+  if (!root || root->worldSpace) return false;
+  // The rect's plane seen straight on: screen = a * x + b * y + t.
+  Mat4 m = LocalToRoot();
+  Vec2 a(m[0]), b(m[1]), t(m[3]);
+  float det = a.x * b.y - b.x * a.y;
+  if (std::fabs(det) < 1e-12f) return false;
+  Vec2 d = screen - t;
+  local = {(d.x * b.y - b.x * d.y) / det, (a.x * d.y - d.x * a.y) / det};
+  return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+  Vec2 local;
+  return ScreenToLocal(screen, local) && rect().Contains(local);
+}
+
+}  // namespace platform
