@@ -323,8 +323,10 @@ template <class T>
 struct TypeBuilder {
   TypeInfo& info;
 
-  template <class M>
-  TypeBuilder& Field(std::string name, M T::*member) {
+  // The member may belong to a base class of T (fields shared by several component types).
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Field(std::string name, M B::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.read = [member](void* self, const Json& j, LoadContext& ctx) {
