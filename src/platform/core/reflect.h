@@ -345,8 +345,9 @@ struct TypeBuilder {
 
   // An operation content may call by name: void(), void(float), void(int), void(std::string) or
   // void(Object*).
-  template <class R, class... A>
-  TypeBuilder& Operation(std::string name, R (T::*fn)(A...)) {
+  template <class R, class B, class... A>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Operation(std::string name, R (B::*fn)(A...)) {
     static_assert(sizeof...(A) <= 1, "operations take at most one argument");
     info.operations[std::move(name)] = [fn](Component& c, const OpArg& arg) {
       T& self = static_cast<T&>(c);
