@@ -2,9 +2,11 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/reflect.h"
+#include "platform/anim/register.h"
 #include "platform/audio/register.h"
 #include "platform/camera/register.h"
 #include "platform/fx/register.h"
+#include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
 
@@ -14,6 +16,8 @@ void RegisterAllTypes() {
   platform::Register<platform::Template>();
   platform::Register<platform::ObjectList>();
   platform::RegisterAudioTypes();
+  platform::RegisterTweenTypes();
+  platform::RegisterAnimTypes();
   platform::RegisterFxTypes();
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
