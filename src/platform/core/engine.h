@@ -37,12 +37,18 @@ namespace platform {
 class Server {
  public:
   virtual ~Server() = default;
+  // The engine that steps this server; set when it is added.
+  Engine& engine() const { return *engine_; }
   virtual void FrameStart() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void FrameEnd() {}
   virtual void Present() {}
   // The active scene was replaced; its objects are gone.
   virtual void SceneChanged(const std::string& /*name*/) {}
+
+ private:
+  friend class Engine;
+  Engine* engine_ = nullptr;
 };
 
 struct EngineConfig {
@@ -114,6 +120,7 @@ class Engine {
   S& AddServer(A&&... args) {
     auto s = std::make_unique<S>(std::forward<A>(args)...);
     S& ref = *s;
+    static_cast<Server&>(ref).engine_ = this;
     servers_.push_back(std::move(s));
     return ref;
   }
