@@ -7,6 +7,8 @@
 
 namespace platform {
 
+constexpr double kSlack = 1e-5;
+
 // One animator's running state.
 struct AnimSlot {
   bool used = false;
@@ -107,7 +109,9 @@ struct AnimationServer::Impl {
     const AnimClip& clip = (*s.clips)[size_t(st.clipIndex)];
     if (clip.events.empty()) return;
     double L = clip.length;
-    auto due = [&](double at) { return (fresh ? at >= from : at > from) && at <= to; };
+    // Windows are (from, to], shifted by a hair so that frame times summed in float still reach a
+    // time authored at a round number on the frame that should reach it.
+    auto due = [&](double at) { return (fresh ? at >= from : at > from + kSlack) && at <= to + kSlack; };
     if (!clip.loop) {
       for (const AnimEvent& e : clip.events)
         if (due(e.time)) pending.push_back({s.owner, e.function, e.argument});
@@ -142,8 +146,8 @@ struct AnimationServer::Impl {
       if (looping) {
         double e = t.exitTime;
         double before = fresh ? n0 - 1e-9 : n0;
-        if (!(std::floor(n1 - e) > std::floor(before - e)) || n1 < e) return false;
-      } else if (n1 < t.exitTime) {
+        if (!(std::floor(n1 + kSlack - e) > std::floor(before + kSlack - e)) || n1 + kSlack < e) return false;
+      } else if (n1 + kSlack < t.exitTime) {
         return false;
       }
     }
