@@ -1,0 +1,16 @@
+#include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
+
+namespace platform {
+
+void RegisterPhysicsTypes() {
+  Register<Rigidbody>();
+  Register<BoxCollider>();
+  Register<SphereCollider>();
+  Register<CapsuleCollider>();
+  Register<MeshCollider>();
+  Register<WheelSpec>();
+  Register<VehicleController>();
+}
+
+}  // namespace platform
