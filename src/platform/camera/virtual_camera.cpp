@@ -124,9 +124,9 @@ void CameraServer::Update(float dt, float unscaledDt) {
       blend_.active = false;
     }
     live_ = best;
-  } else if (blend_.active) {
-    blend_.elapsed += lead->blendIgnoresTimeScale ? unscaledDt : dt;
   }
+  // A blend moves on from the frame it starts in.
+  if (blend_.active) blend_.elapsed += lead->blendIgnoresTimeScale ? unscaledDt : dt;
 
   State now = goal;
   if (blend_.active) {

@@ -81,7 +81,8 @@ void ScrollRect::OnPointerDown(const PointerEvent&) { velocity_ = Vec2(0); }
 
 void ScrollRect::OnBeginDrag(const PointerEvent& e) {
   RectTransform* view = viewRect();
-  if (!content || !view || !view->ScreenToLocal(e.position, dragStartPointer_)) return;
+  // From the press, so that the content stays under the finger once the drag threshold is passed.
+  if (!content || !view || !view->ScreenToLocal(e.pressPosition, dragStartPointer_)) return;
   dragging_ = true;
   velocity_ = Vec2(0);
   dragStartContent_ = content->anchoredPosition();

@@ -113,8 +113,8 @@ struct PointerEvent {
   bool dragging = false;
 };
 
-// The press goes to the first component implementing it on the hit object or above it; that
-// component receives the matching up wherever the pointer is released.
+// Events go to the first object from the hit up with a component implementing the handler, and
+// to every such component on it (see ui_server.h).
 class PointerDownHandler {
  public:
   virtual ~PointerDownHandler() = default;

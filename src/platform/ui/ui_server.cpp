@@ -10,20 +10,27 @@ namespace platform {
 
 namespace {
 
+// The first object from `o` up that has an active component implementing T. As in most UI
+// toolkits, the event then goes to every such component on that object.
 template <class T>
-Component* FindUp(Object* o) {
+Object* FindUp(Object* o) {
   for (; o; o = o->parent())
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c)) return c;
+      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c)) return o;
     }
   return nullptr;
 }
 
-template <class T>
-T* As(const Handle<Component>& h) {
-  Component* c = h.get();
-  return c && c->isActiveAndEnabled() ? dynamic_cast<T*>(c) : nullptr;
+template <class T, class F>
+void Send(const Handle<Object>& target, F&& call) {
+  Object* o = target.get();
+  if (!o) return;
+  std::vector<Handle<Component>> handlers;
+  for (auto& c : o->components())
+    if (dynamic_cast<T*>(c.get())) handlers.emplace_back(c.get());
+  for (auto& h : handlers)
+    if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<T*>(c));
 }
 
 // The clip of the rect masks above an object (its own excepted); false when there is none.
@@ -208,64 +215,66 @@ void UiServer::SceneChanged(const std::string&) { pointers_.clear(); }
 void UiServer::Route(const InputEvent& e) {
   if (!e.isPointer()) return;
   int id = e.pointerId();
-  auto event = [&](const PointerState& s) {
+  auto event = [&](const PointerState& s, Vec2 delta = Vec2(0)) {
     PointerEvent pe;
     pe.pointerId = s.id;
     pe.position = s.position;
     pe.pressPosition = s.pressPosition;
+    pe.delta = delta;
     pe.pressedObject = s.hit.get();
     pe.dragging = s.dragging;
     return pe;
   };
 
+  // Handlers may route further events and so move the states: every step looks its state up again.
   auto move = [&](Vec2 to) {
     PointerState& s = StateOf(id);
     Vec2 delta = to - s.position;
     s.position = to;
     if (!s.held) return;
-    if (!s.dragging && As<DragHandler>(s.drag) && glm::length(to - s.pressPosition) >= dragThreshold) {
+    if (!s.dragging && s.drag && glm::length(to - s.pressPosition) >= dragThreshold) {
       s.dragging = true;
-      PointerEvent pe = event(s);
-      pe.delta = delta;
-      if (auto* d = As<DragHandler>(s.drag)) d->OnBeginDrag(pe);
+      PointerEvent pe = event(s, delta);
+      Handle<Object> drag = s.drag;
+      Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(pe); });
       PointerState& s2 = StateOf(id);
       if (s2.press && s2.press.get() != s2.drag.get()) {
         // The drag takes the pointer over from the pressed control: its press ends, no click.
-        if (auto* up = As<PointerUpHandler>(s2.press)) up->OnPointerUp(event(s2));
-        StateOf(id).press.reset();
-        StateOf(id).eligibleForClick = false;
+        Handle<Object> press = s2.press;
+        s2.press.reset();
+        s2.eligibleForClick = false;
+        PointerEvent up = event(s2);
+        Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(up); });
       }
     }
     PointerState& s3 = StateOf(id);
-    if (s3.dragging)
-      if (auto* d = As<DragHandler>(s3.drag)) {
-        PointerEvent pe = event(s3);
-        pe.delta = delta;
-        d->OnDrag(pe);
-      }
+    if (s3.dragging) {
+      PointerEvent pe = event(s3, delta);
+      Handle<Object> drag = s3.drag;
+      Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(pe); });
+    }
   };
 
   auto release = [&](Vec2 at) {
     if (!StateOf(id).held) return;
     if (StateOf(id).position != at) move(at);
-    PointerState s = StateOf(id);  // a copy: handlers may route more events
-    StateOf(id).held = false;
-    StateOf(id).dragging = false;
+    PointerState s = StateOf(id);  // a copy, as handlers may route more events
+    {
+      PointerState& live = StateOf(id);
+      live.held = live.dragging = false;
+      live.press.reset();
+      live.click.reset();
+      live.drag.reset();
+      live.hit.reset();
+    }
     PointerEvent pe = event(s);
-    if (auto* up = As<PointerUpHandler>(s.press)) up->OnPointerUp(pe);
+    Send<PointerUpHandler>(s.press, [&](PointerUpHandler& h) { h.OnPointerUp(pe); });
     if (s.eligibleForClick && s.click) {
       Graphic* under = HitTest(at);
-      Component* clickUnder = under ? FindUp<PointerClickHandler>(&under->object()) : nullptr;
-      if (clickUnder == s.click.get())
-        if (auto* c = As<PointerClickHandler>(s.click)) c->OnPointerClick(pe);
+      Object* clickUnder = under ? FindUp<PointerClickHandler>(&under->object()) : nullptr;
+      if (clickUnder == s.click.get()) Send<PointerClickHandler>(s.click, [&](PointerClickHandler& h) { h.OnPointerClick(pe); });
     }
-    if (s.dragging)
-      if (auto* d = As<DragHandler>(s.drag)) d->OnEndDrag(pe);
-    PointerState& after = StateOf(id);
-    after.press.reset();
-    after.click.reset();
-    after.drag.reset();
-    after.hit.reset();
+    if (s.dragging) Send<DragHandler>(s.drag, [&](DragHandler& h) { h.OnEndDrag(pe); });
   };
 
   if (e.isDown()) {
@@ -280,9 +289,11 @@ void UiServer::Route(const InputEvent& e) {
     s.hit = o;
     s.click = FindUp<PointerClickHandler>(o);
     s.drag = FindUp<DragHandler>(o);
-    Component* down = FindUp<PointerDownHandler>(o);
+    Object* down = FindUp<PointerDownHandler>(o);
     s.press = down ? down : s.click.get();
-    if (auto* d = As<PointerDownHandler>(s.press)) d->OnPointerDown(event(s));
+    PointerEvent pe = event(s);
+    Handle<Object> target = down;
+    Send<PointerDownHandler>(target, [&](PointerDownHandler& h) { h.OnPointerDown(pe); });
   } else if (e.isMove()) {
     move(e.position);
   } else if (e.isUp()) {

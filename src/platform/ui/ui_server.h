@@ -6,12 +6,12 @@
 // touch event in order:
 //   - A press hits the topmost raycast target under the pointer (draw order reversed) on a
 //     screen-space canvas, inside every rect mask above it, in no canvas group that lets raycasts
-//     through. The press goes to the first PointerDownHandler on that object or above it (or to
-//     the first click handler when there is none); it gets the matching up wherever the pointer is
-//     released.
-//   - Moving the pointer `dragThreshold` pixels from the press starts a drag of the first
-//     DragHandler above the hit; if that is not the pressed component, the press ends there (an up,
-//     and no click).
+//     through. The press goes to the first object from the hit up that has a PointerDownHandler
+//     (or a click handler when there is none), to every handler component on it; they get the
+//     matching up wherever the pointer is released.
+//   - Moving the pointer `dragThreshold` pixels from the press starts a drag of the first object
+//     with a DragHandler from the hit up; if that is not the pressed object, the press ends there
+//     (an up, and no click).
 //   - A release over the same click handler as the press is a click. A press and release in one
 //     frame count as a click.
 // A raycast target blocks what lies behind it even when it takes no input itself: a full-screen
@@ -74,7 +74,7 @@ class UiServer : public Server {
     bool eligibleForClick = false;
     Vec2 position{0}, pressPosition{0};
     Handle<Object> hit;
-    Handle<Component> press, click, drag;
+    Handle<Object> press, click, drag;  // the objects whose handlers take the events
   };
   PointerState& StateOf(int id);
 

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/graphic.h"
+#include "platform/ui/rich_text.h"
+
+namespace {
+using namespace platform;
+
+const Color kWhite{1, 1, 1, 1};
+const Color kRed{1, 0, 0, 1};
+const Color kGreen{0, 128 / 255.0f, 0, 1};
+
+struct Case {
+  const char* name;
+  const char* text;
+  std::vector<std::pair<std::string, Color>> runs;
+};
+
+class RichText : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RichText, GivesRunsOfTextAndColour) {
+  const Case& c = GetParam();
+  auto runs = ParseRichText(c.text, kWhite);
+  ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].text, c.runs[i].first) << c.text << " run " << i;
+    EXPECT_EQ(runs[i].color, c.runs[i].second) << c.text << " run " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RichText,
+    ::testing::Values(
+        Case{"Plain", "Level 1", {{"Level 1", kWhite}}},
+        Case{"Empty", "", {}},
+        Case{"Named", "<color=red>00:00</color>", {{"00:00", kRed}}},
+        Case{"AroundText", "Price: <color=red>120</color> coins",
+             {{"Price: ", kWhite}, {"120", kRed}, {" coins", kWhite}}},
+        Case{"Hex", "<color=#00FF00>go</color>", {{"go", Color{0, 1, 0, 1}}}},
+        Case{"HexWithAlpha", "<color=#ff000080>x</color>", {{"x", Color{1, 0, 0, 128 / 255.0f}}}},
+        Case{"QuotedValue", "<color=\"red\">x</color>", {{"x", kRed}}},
+        Case{"LineBreakInside", "<color=green>Complete:\nBoss</color>", {{"Complete:\nBoss", kGreen}}},
+        Case{"Nested", "<color=red>a<color=green>b</color>c</color>", {{"a", kRed}, {"b", kGreen}, {"c", kRed}}},
+        Case{"UnknownTagIsText", "<blink>x</blink>", {{"<blink>x</blink>", kWhite}}},
+        Case{"UnknownColourIsText", "<color=chartreuse>x</color>", {{"<color=chartreuse>x</color>", kWhite}}},
+        Case{"BadHexIsText", "<color=#12345>x</color>", {{"<color=#12345>x</color>", kWhite}}},
+        Case{"UnclosedIsText", "<color=red>never closed", {{"<color=red>never closed", kWhite}}},
+        Case{"StrayCloseIsText", "a</color>b", {{"a</color>b", kWhite}}},
+        Case{"UnclosedOuterKeepsInner", "<color=red>a<color=green>b</color>",
+             {{"<color=red>a", kWhite}, {"b", kGreen}}},
+        Case{"CrossedTags", "<b><color=red>x</b></color>", {{"<b>", kWhite}, {"x</b>", kRed}}},
+        Case{"LoneBrackets", "a < b > c <", {{"a < b > c <", kWhite}}},
+        Case{"BracketBeforeTag", "1 <<color=red>2</color>", {{"1 <", kWhite}, {"2", kRed}}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(RichTextStyles, BoldItalicAndSizeNest) {
+  auto runs = ParseRichText("<b>big <size=50>bigger</size></b><i>it</i>", kWhite, 30);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[0].bold);
+  EXPECT_EQ(runs[0].size, 30);
+  EXPECT_TRUE(runs[1].bold);
+  EXPECT_EQ(runs[1].size, 50);
+  EXPECT_EQ(runs[1].text, "bigger");
+  EXPECT_FALSE(runs[2].bold);
+  EXPECT_TRUE(runs[2].italic);
+}
+
+TEST(RichTextStyles, TextComponentFollowsItsColourAndSwitch) {
+  Text t;
+  t.color = Color{0, 0, 1, 1};
+  t.text = "a<color=red>b</color>";
+  ASSERT_EQ(t.runs().size(), 2u);
+  EXPECT_EQ(t.runs()[0].color, (Color{0, 0, 1, 1}));
+  EXPECT_EQ(t.shownText(), "ab");
+  t.color = kWhite;  // a cached parse must not outlive a colour change
+  EXPECT_EQ(t.runs()[0].color, kWhite);
+  t.richText = false;
+  ASSERT_EQ(t.runs().size(), 1u);
+  EXPECT_EQ(t.shownText(), "a<color=red>b</color>");
+}
+
+}  // namespace
