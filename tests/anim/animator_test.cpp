@@ -352,6 +352,20 @@ TEST_F(AnimatorTest, AnOverrideOfTheSameControllerKeepsTheStateAndSwapsClips) {
   EXPECT_FALSE(a->GetBool("Move"));
 }
 
+TEST_F(AnimatorTest, AnimatorFromATemplateSendsEventsToItsOwnObjectOnly) {
+  Object* body = engine.Instantiate("Anim/ZombieBody");
+  ASSERT_NE(body, nullptr);
+  auto* a = body->GetComponentInChildren<Animator>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->speed, 0.75f);
+  EXPECT_EQ(a->currentStateName(), "Idle");
+  a->SetTrigger("Attack");
+  Frames(1);
+  ASSERT_EQ(a->currentClip()->name, "Brute_Smash");
+  Frames(14);  // 1.4 s at speed 0.75: past the smash at 1 s, on the model's receiver alone
+  EXPECT_EQ(Take(), (std::vector<std::string>{"DoAttack 3.0"}));
+}
+
 TEST_F(AnimatorTest, AnimatorAuthoredOnATemplateLikeObject) {
   // Fields set before the component wakes: the slot binds on wake.
   Object* parent = engine.CreateObject("Holder");

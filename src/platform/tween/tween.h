@@ -26,6 +26,9 @@
 //     is 0; the others by game time.
 //   - The default ease is Ease::OutQuad for tweens and Ease::Linear for sequences.
 //   - A tween bound to a target stops silently (OnKill but no OnComplete) once the target is freed.
+//     Members of a sequence whose own target is freed stop writing; the sequence plays on.
+//   - Generic tweens take the value type from the goal: To(target, get, set, 1.0f, d), not 1.
+//   - A relative Rotate turns by the given Euler angles (so 360 is a full turn).
 #include <cstdint>
 #include <functional>
 #include <memory>
