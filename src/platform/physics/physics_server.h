@@ -6,7 +6,8 @@
 // whose object was moved by hand is teleported there); vehicles apply their input; the world
 // advances one fixed step; dynamic bodies write their objects' transforms; then contact events go
 // out, to every component of both objects (disabled components included, so that a handler can
-// switch its component back on; objects already destroyed are skipped).
+// switch its component back on). Destruction is deferred, so an object destroyed during the frame
+// still hears that frame's events; it leaves the world at the end of the frame.
 //
 // Which pairs report:
 //   - two solid colliders collide when at least one belongs to a dynamic body;
