@@ -6,6 +6,7 @@
 #include "platform/audio/register.h"
 #include "platform/camera/register.h"
 #include "platform/fx/register.h"
+#include "platform/render/register.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
@@ -19,6 +20,7 @@ void RegisterAllTypes() {
   platform::RegisterTweenTypes();
   platform::RegisterAnimTypes();
   platform::RegisterFxTypes();
+  platform::RegisterRenderTypes();
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
   RegisterProgressTypes();
