@@ -1,0 +1,9 @@
+#pragma once
+// Combat: the stat sheet, the authored combat assets and the loader of the shared assets.
+#include "combat/item_so.h"
+#include "combat/player_so.h"
+#include "combat/relic_so.h"
+#include "combat/res.h"
+#include "combat/skill_so.h"
+#include "combat/talent_so.h"
+#include "combat/weapon_so.h"

@@ -1,0 +1,18 @@
+#include "combat/register.h"
+
+#include "combat/combat.h"
+#include "platform/core/reflect.h"
+
+namespace holdout {
+
+void RegisterCombatTypes() {
+  platform::Register<Kavrel::PlayerSO>();
+  platform::Register<Kavrel::SkillSO>();
+  platform::Register<Kavrel::SkillOption>();
+  platform::Register<Kavrel::WeaponSO>();
+  platform::Register<Kavrel::RelicSO>();
+  platform::Register<Kavrel::TalentSO>();
+  platform::Register<Kavrel::ItemSO>();
+}
+
+}  // namespace holdout

@@ -1,0 +1,36 @@
+#include "combat/res.h"
+
+#include <string>
+
+#include "platform/core/engine.h"
+
+using namespace platform;
+
+namespace Kavrel {
+
+namespace {
+
+template <class A>
+std::shared_ptr<A> Shared(const char* path) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return nullptr;
+  std::shared_ptr<Asset> a;
+  try {
+    a = engine->assets().Load(path);
+  } catch (const ContentError& e) {
+    Log::Error(std::string("RES: \"") + path + "\" is broken: " + e.what());
+    return nullptr;
+  }
+  auto typed = std::dynamic_pointer_cast<A>(a);
+  if (!typed)
+    Log::Error(std::string("RES: ") + (a ? "\"" + std::string(path) + "\" is not a " : "no resource \"" + std::string(path) + "\", a ") +
+               TypeOf<A>().name);
+  return typed;
+}
+
+}  // namespace
+
+std::shared_ptr<PlayerSO> RES::PlayerData() { return Shared<PlayerSO>("Manager/PlayerData"); }
+std::shared_ptr<ObjectList> RES::EnemyList() { return Shared<ObjectList>("Manager/Enemies"); }
+
+}  // namespace Kavrel
