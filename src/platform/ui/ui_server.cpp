@@ -113,8 +113,11 @@ void UiServer::ForEachGraphic(F&& visit) const {
     auto walk = [&](auto&& self, Object& o) -> void {
       if (&o != &canvas->object())
         if (auto* nested = o.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
-      for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->enabled()) visit(g, canvas);
+      for (size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (!c->enabled() || c->destroyed()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) visit(g, canvas);
+      }
       for (size_t i = 0; i < o.children().size(); ++i) {
         Object* child = o.children()[i];
         if (child->activeSelf() && !child->destroyed()) self(self, *child);
@@ -144,26 +147,33 @@ void UiServer::UpdateLayout() {
   }
 }
 
+namespace {
+bool Hits(Graphic* g, Vec2 screen) {
+  RectTransform* rt = g->rectTransform();
+  return rt && rt->ContainsScreenPoint(screen) && GroupStateOf(g->object()).blocksRaycasts &&
+         InsideMasks(g->object(), screen);
+}
+}  // namespace
+
 std::vector<Graphic*> UiServer::Raycast(Vec2 screen) const {
   std::vector<Graphic*> drawn;
   ForEachGraphic([&](Graphic* g, Canvas* canvas) {
     if (g->raycastTarget && !canvas->rootCanvas()->worldSpace) drawn.push_back(g);
   });
   std::vector<Graphic*> hits;
-  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-    Graphic* g = *it;
-    RectTransform* rt = g->rectTransform();
-    if (!rt || !rt->ContainsScreenPoint(screen)) continue;
-    if (!GroupStateOf(g->object()).blocksRaycasts) continue;
-    if (!InsideMasks(g->object(), screen)) continue;
-    hits.push_back(g);
-  }
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+    if (Hits(*it, screen)) hits.push_back(*it);
   return hits;
 }
 
 Graphic* UiServer::HitTest(Vec2 screen) const {
-  auto hits = Raycast(screen);
-  return hits.empty() ? nullptr : hits.front();
+  std::vector<Graphic*> drawn;
+  ForEachGraphic([&](Graphic* g, Canvas* canvas) {
+    if (g->raycastTarget && !canvas->rootCanvas()->worldSpace) drawn.push_back(g);
+  });
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+    if (Hits(*it, screen)) return *it;
+  return nullptr;
 }
 
 std::vector<DrawItem> UiServer::DrawList() {
