@@ -10,6 +10,8 @@
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
+#include "combat/register.h"
+#include "run/register.h"
 
 namespace holdout {
 
@@ -24,6 +26,8 @@ void RegisterAllTypes() {
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
   RegisterProgressTypes();
+  RegisterCombatTypes();
+  RegisterRunTypes();
 }
 
 }  // namespace holdout

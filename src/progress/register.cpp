@@ -2,6 +2,9 @@
 
 #include "platform/core/reflect.h"
 #include "progress/data.h"
+#include "progress/currency_ui.h"
+#include "progress/kits.h"
+#include "progress/notice.h"
 #include "progress/sound.h"
 
 namespace holdout {
@@ -10,6 +13,11 @@ void RegisterProgressTypes() {
   platform::Register<DATA>();
   platform::Register<SoundEffect>();
   platform::Register<SFXManager>();
+  platform::Register<Notice>();
+  platform::Register<CurrencyUI>();
+  platform::Register<Kavrel::IconManager>();
+  platform::Register<TovikKits>();
+  platform::Register<TriggerSample>();
 }
 
 }  // namespace holdout

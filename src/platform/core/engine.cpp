@@ -64,17 +64,24 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  Engine* outer = g_current;
+  g_current = this;
+  // Every object is disabled and destroyed as at the end of a frame, so components that publish
+  // themselves in static fields take themselves out again.
+  sceneLoads_.clear();
+  for (auto& o : objects_)
+    if (!o->parent_) destroyQueue_.push_back(o.get());
+  FlushDestroyed();
   // Sequences still waiting will never resume; their frames go with the engine.
   auto waits = std::move(waits_);
   waits_.clear();
   for (auto& w : waits) w.handle.destroy();
   invocations_.clear();
-  for (auto& o : objects_) o->destroyPending_ = true;  // no lifecycle calls during teardown
   objects_.clear();
   sceneLoads_.clear();
   servers_.clear();
   assets_.reset();
-  g_current = previous_;
+  g_current = outer == this ? previous_ : outer;
 }
 
 Engine& Engine::Current() {

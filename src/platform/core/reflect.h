@@ -343,8 +343,8 @@ struct TypeBuilder {
     return *this;
   }
 
-  // An operation content may call by name: void(), void(float), void(int), void(std::string) or
-  // void(Object*).
+  // An operation content may call by name: void(), void(float), void(int), void(bool) (from a
+  // number), void(std::string) or void(Object*).
   template <class R, class B, class... A>
     requires std::is_base_of_v<B, T>
   TypeBuilder& Operation(std::string name, R (B::*fn)(A...)) {
@@ -362,6 +362,9 @@ struct TypeBuilder {
         } else if constexpr (std::is_same_v<P, int>) {
           if (auto* f = std::get_if<float>(&arg)) (self.*fn)(static_cast<int>(*f));
           else (self.*fn)(std::holds_alternative<int>(arg) ? std::get<int>(arg) : 0);
+        } else if constexpr (std::is_same_v<P, bool>) {
+          if (auto* f = std::get_if<float>(&arg)) (self.*fn)(*f != 0);
+          else (self.*fn)(std::holds_alternative<int>(arg) && std::get<int>(arg) != 0);
         } else if constexpr (std::is_same_v<P, std::string>) {
           (self.*fn)(std::holds_alternative<std::string>(arg) ? std::get<std::string>(arg) : std::string());
         } else {

@@ -1,0 +1,34 @@
+#pragma once
+// The modal message panel of a scene: a plain message with OK ("popup") or a confirmation with OK
+// and Cancel ("popupConfirm").
+#include <functional>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+class Notice : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Notice";
+  static void Describe(platform::TypeBuilder<Notice>& t);
+
+  // The panel of the current scene; the last one created wins.
+  static Notice* notice;
+  platform::Handle<platform::Object> popup;
+  platform::Handle<platform::Object> popupConfirm;
+
+  void NotifUp(std::string title, std::string desc);
+  void NotifUpCostum(std::string title, std::string desc, std::shared_ptr<platform::Sprite> icon);
+  void NotifUpConfirmRefund(std::string title, std::string desc, std::function<void()> action,
+                            std::function<void()> cancelAction, std::string textNya);
+  void HideNotif();
+  void SetActivePopup(std::string status);
+
+  void OnWake() override;
+  void OnDestroy() override;
+
+ private:
+  platform::Object* Under(platform::Object* popupObject, std::string_view path) const;
+  void SetTexts(platform::Object* popupObject, const std::string& title, const std::string& desc);
+  platform::Button* ButtonUnder(platform::Object* popupObject, std::string_view path) const;
+  platform::CanvasGroup* overlay() const { return object().GetComponent<platform::CanvasGroup>(); }
+};

@@ -1,0 +1,109 @@
+// Whole runs of the game's own content, driven like a player would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
+#include "progress/kits.h"
+#include "progress/player_data.h"
+#include "runner.h"
+#include "types.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Fresh(const std::string& name) {
+  auto p = fs::temp_directory_path() / ("holdout-scenario-" + std::to_string(::getpid())) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::vector<nlohmann::json> Trace(const fs::path& file) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(file);
+  for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+  return out;
+}
+
+int Play(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = holdout::Main(args, out, err);
+  EXPECT_EQ(code, 0) << err.str();
+  return code;
+}
+
+TEST(Splash, TheSplashPlaysForItsLengthAndFadesIntoTheHub) {
+  holdout::RegisterAllTypes();
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Fresh("splash");
+  Engine engine(c);
+  engine.LoadSceneNow("_First");
+  ASSERT_NE(TovikKits::k, nullptr);
+  EXPECT_FLOAT_EQ(TovikKits::k->waktuLoad, 4);
+  Image* logo = engine.Find("Splash/Logo")->GetComponent<Image>();
+  Object* caption = engine.Find("Splash")->Find("Caption");
+  CanvasGroup* fader = TovikKits::k->fader.get();
+  ASSERT_TRUE(logo && caption && fader);
+
+  auto runTo = [&](double t) {
+    while (engine.time().unscaledTime + 1e-6 < t) engine.Frame(1 / 60.f);
+  };
+  runTo(1.6);  // 0.1 s of wait, then 3 s of fill: half way through after 1.6 s, on the default ease
+  EXPECT_NEAR(logo->fillAmount, 0.75f, 0.05f);
+  EXPECT_FALSE(caption->activeSelf());
+  runTo(3.15);
+  EXPECT_FLOAT_EQ(logo->fillAmount, 1.0f);
+  EXPECT_TRUE(caption->activeSelf()) << "the caption shows when the logo is full";
+  runTo(4.3);
+  EXPECT_FLOAT_EQ(fader->alpha, 0.0f) << "the bounce and the shrink take 1.25 s";
+  EXPECT_EQ(engine.activeSceneName(), "_First");
+  runTo(4.45);
+  EXPECT_GT(fader->alpha, 0.0f) << "the hub load starts after 4.35 s";
+  runTo(4.7);
+  EXPECT_EQ(engine.activeSceneName(), "NewHome");
+  EXPECT_EQ(engine.Find("Splash"), nullptr);
+  EXPECT_EQ(TovikKits::k->fader.get(), fader) << "the surviving kit keeps its fader";
+  runTo(5.4);
+  EXPECT_FLOAT_EQ(fader->alpha, 0.0f);
+  EXPECT_EQ(engine.FindObjectsOfType<TovikKits>().size(), 1u) << "the hub's own copy removed itself";
+}
+
+TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) {
+  fs::path data = Fresh("launch");
+  fs::path trace = data / "trace.jsonl", script = data / "space.txt";
+  std::ofstream(script) << "6 key Space\n";
+  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--trace", trace.string(), "--script",
+        script.string()});
+  auto lines = Trace(trace);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0]["scene"], "_First");
+  EXPECT_EQ(lines[4]["scene"], "NewHome") << lines[4].dump();
+  EXPECT_EQ(lines.back()["scene"], "NewHome");
+
+  auto text = ReadTextFile(data / "PlayerData.json");
+  ASSERT_TRUE(text) << "Space saved the record";
+  auto record = PlayerData::FromJson(*text);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->ID, "") << "a new player";
+
+  // Progress made elsewhere is read back by the next launch and saved again unchanged.
+  record->ModifyCoin(250);
+  record->tutorialStage = 2;
+  ASSERT_TRUE(WriteFileAtomic(data / "PlayerData.json", record->ToJson()));
+  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--script", script.string()});
+  auto again = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->currency.coin, 250);
+  EXPECT_EQ(again->tutorialStage, 2);
+}
+
+}  // namespace
