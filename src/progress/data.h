@@ -46,5 +46,7 @@ class DATA : public platform::Component {
 
  private:
   void ReloadActiveScene();
+  void DropRandomWeapon();
+  void SkipRunClock();
   bool removed_ = false;
 };

@@ -25,6 +25,7 @@ void MapDetails::Describe(TypeBuilder<MapDetails>& t) { t.Field("wave", &MapDeta
 void RandomWeapon::Describe(TypeBuilder<RandomWeapon>& t) {
   t.Field("id", &RandomWeapon::id);
   t.Field("currentAmmo", &RandomWeapon::currentAmmo);
+  t.Operation("SetId", &RandomWeapon::SetId);
 }
 
 }  // namespace Kavrel

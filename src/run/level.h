@@ -56,6 +56,7 @@ class RandomWeapon : public platform::Component {
   static void Describe(platform::TypeBuilder<RandomWeapon>& t);
   std::string id;
   int currentAmmo = 0;
+  void SetId(std::string weapon) { id = std::move(weapon); }
 };
 
 }  // namespace Kavrel

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "progress/kits.h"
+#include "run/level.h"
 #include "progress/player_data.h"
 #include "runner.h"
 #include "types.h"
@@ -104,6 +105,53 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
   ASSERT_TRUE(again);
   EXPECT_EQ(again->currency.coin, 250);
   EXPECT_EQ(again->tutorialStage, 2);
+}
+
+TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
+  holdout::RegisterAllTypes();
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Fresh("keys");
+  Engine engine(c);
+  engine.LoadSceneNow("NewHome");
+  Object* player = engine.CreateObject("Player");
+  player->tag = "Player";
+  player->SetPosition({10, 0, 10});
+  engine.Frame(1 / 60.f);
+  engine.random().Feed({3, -2, 4});  // x offset, z offset, the fifth weapon
+  engine.input().Queue({InputEvent::KeyDown, "S"});
+  engine.input().Queue({InputEvent::KeyUp, "S"});
+  engine.RunFrames(150, 1 / 60.f);
+  auto drops = engine.FindObjectsOfType<Kavrel::RandomWeapon>();
+  ASSERT_EQ(drops.size(), 1u);
+  Vec3 at = drops[0]->object().position();
+  EXPECT_NEAR(at.x, 13, 1e-3);
+  EXPECT_NEAR(at.y, 1, 1e-3);
+  EXPECT_NEAR(at.z, 8, 1e-3);
+  EXPECT_EQ(drops[0]->id, "Shotgun");
+}
+
+TEST(MapAssets, EachMapIsATenMinuteClockReachedByEitherSpelling) {
+  holdout::RegisterAllTypes();
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Fresh("maps");
+  Engine engine(c);
+  float hp = 0, damage = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto level = Kavrel::LevelSO::ForMap(engine, i);
+    ASSERT_NE(level, nullptr) << i;
+    EXPECT_EQ(level, engine.assets().Load<Kavrel::LevelSO>("Map/map" + std::to_string(i)));
+    EXPECT_FLOAT_EQ(level->timeGame, 600);
+    EXPECT_EQ(level->totalMenit, 10);
+    EXPECT_GE(level->hpScale, hp) << "enemies get tougher map by map";
+    EXPECT_GE(level->damageScale, damage);
+    hp = level->hpScale;
+    damage = level->damageScale;
+    EXPECT_NE(level->icon, nullptr);
+  }
+  EXPECT_FLOAT_EQ(Kavrel::LevelSO::ForMap(engine, 0)->hpScale, 1) << "the first map leaves enemies as authored";
+  EXPECT_EQ(Kavrel::LevelSO::ForMap(engine, 3), nullptr);
 }
 
 }  // namespace
