@@ -1,0 +1,11 @@
+#include "platform/core/reflect.h"
+#include "platform/nav/nav.h"
+
+namespace platform {
+
+void RegisterNavTypes() {
+  Register<NavMeshSurface>();
+  Register<NavAgent>();
+}
+
+}  // namespace platform

@@ -1,0 +1,218 @@
+// Navigation: the mesh from marked geometry, agents that walk around obstacles and stop, switching
+// agents off and on, stopping, warping, chasing, and loading from content.
+#include <cmath>
+
+#include "physics/physics_fixture.h"
+#include "platform/nav/nav.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class NavTest : public ::testing::Test {
+ protected:
+  Engine engine{Config()};
+  NavServer& nav = engine.ServerOf<NavServer>();
+  Object* level = nullptr;
+
+  static EngineConfig Config() {
+    RegisterNavTypes();
+    return phys::Config();
+  }
+  void SetUp() override {
+    level = engine.CreateObject("Level");
+    level->AddComponent<NavMeshSurface>()->cellSize = 0.2f;
+    Box("Ground", {0, -0.5f, 0}, {30, 1, 30});
+    // A wall across the straight line from (-6, 0, 0) to (6, 0, 0).
+    Box("Wall", {0, 1, 0}, {1, 2, 10});
+  }
+  Object* Box(const std::string& name, Vec3 at, Vec3 size) {
+    Object* o = engine.CreateObject(name, level);
+    o->SetPosition(at);
+    o->AddComponent<BoxCollider>()->size = size;
+    return o;
+  }
+  NavAgent* Agent(Vec3 at, float speed = 4) {
+    Object* o = engine.CreateObject("Agent");
+    o->SetPosition(at);
+    auto* a = o->AddComponent<NavAgent>();
+    a->speed = speed;
+    a->acceleration = 20;
+    return a;
+  }
+  void Run(float seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame), kFrame); }
+  static bool InsideWall(Vec3 p, float radius) { return std::fabs(p.x) < 0.5f + radius * 0.5f && std::fabs(p.z) < 5; }
+};
+
+TEST_F(NavTest, AgentWalksAroundTheWallToItsDestinationAndStops) {
+  for (float stopping : {0.0f, 2.0f}) {
+    SCOPED_TRACE(stopping);
+    NavAgent* a = Agent({-6, 0, 0});
+    a->stoppingDistance = stopping;
+    ASSERT_TRUE(a->isOnNavMesh());
+    EXPECT_GT(nav.stats().polygons, 0);
+    ASSERT_TRUE(a->SetDestination({6, 0, 0}));
+    EXPECT_TRUE(a->pathPending());
+    float widest = 0;
+    for (int i = 0; i < 60 * 12; ++i) {
+      engine.Frame(kFrame);
+      Vec3 p = a->object().position();
+      ASSERT_FALSE(InsideWall(p, a->radius)) << p.x << " " << p.z << " at frame " << i;
+      widest = std::max(widest, std::fabs(p.z));
+    }
+    EXPECT_GT(widest, 5);  // went round the end of the wall
+    Vec3 end = a->object().position();
+    // Heights on the mesh are within a cell height of the ground.
+    EXPECT_NEAR(a->destination().y, 0, 0.25f);
+    float left = glm::distance(end, a->destination());
+    EXPECT_LE(left, stopping + 0.35f);
+    EXPECT_GE(left, stopping * 0.5f);
+    EXPECT_LT(glm::length(a->velocity()), 0.05f);
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_FALSE(a->pathPending());
+    EXPECT_NEAR(a->remainingDistance(), left, 0.1f);
+    EXPECT_NEAR(end.y, 0, 0.25f);
+    Run(1);
+    EXPECT_LT(glm::distance(a->object().position(), end), 0.01f);  // stays stopped
+    engine.Destroy(&a->object());
+    engine.Frame(kFrame);
+  }
+}
+
+TEST_F(NavTest, RemainingDistanceFollowsThePathNotTheStraightLine) {
+  NavAgent* a = Agent({-3, 0, 0});
+  a->SetDestination({3, 0, 0});
+  engine.RunFrames(3, kFrame);
+  ASSERT_TRUE(a->hasPath());
+  // Round the wall's end at z = 5 (plus the agent's clearance) and back: well over 6 m.
+  EXPECT_GT(a->remainingDistance(), 10);
+  std::vector<Vec3> corners;
+  ASSERT_TRUE(nav.FindPath({-3, 0, 0}, {3, 0, 0}, &corners));
+  EXPECT_GE(corners.size(), 3u);
+  Vec3 onMesh;
+  EXPECT_TRUE(nav.SamplePosition({2, 5, 2}, 6, &onMesh));
+  EXPECT_NEAR(onMesh.y, 0, 0.25f);
+  EXPECT_FALSE(nav.SamplePosition({40, 0, 40}, 2, &onMesh));
+}
+
+TEST_F(NavTest, AgentSwitchedOffKeepsItsPlaceAndRejoinsAtTheNearestPointOfTheMesh) {
+  NavAgent* a = Agent({-6, 0, -8});
+  ASSERT_TRUE(a->SetDestination({6, 0, -8}));
+  Run(1);
+  Object& o = a->object();
+  Vec3 mid = o.position();
+  EXPECT_GT(mid.x, -5);
+  a->SetEnabled(false);
+  EXPECT_EQ(nav.stats().agents, 0);
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(a->SetDestination({0, 0, 0}));
+  Run(1);
+  EXPECT_EQ(o.position(), mid);
+  // Moved by game code while off, above the ground and past its edge.
+  o.SetPosition({18, 3, -8});
+  Run(0.5f);
+  EXPECT_EQ(o.position(), Vec3(18, 3, -8));
+  a->SetEnabled(true);
+  ASSERT_TRUE(a->isOnNavMesh());
+  Vec3 back = o.position();
+  EXPECT_NEAR(back.y, 0, 0.25f);
+  EXPECT_LT(back.x, 15.01f);
+  EXPECT_GT(back.x, 14);
+  EXPECT_NEAR(back.z, -8, 0.05f);
+  ASSERT_TRUE(a->SetDestination({-6, 0, -8}));
+  Run(6);
+  EXPECT_LT(glm::distance(o.position(), Vec3(-6, 0, -8)), 0.4f);
+}
+
+TEST_F(NavTest, StoppedAgentKeepsItsDestinationAndWalksOnWhenReleased) {
+  NavAgent* a = Agent({-6, 0, -8}, 3);
+  a->SetDestination({6, 0, -8});
+  Run(1);
+  a->isStopped = true;
+  Run(1);  // slows at 20 m/s²
+  Vec3 held = a->object().position();
+  Run(1);
+  EXPECT_LT(glm::distance(a->object().position(), held), 0.01f);
+  EXPECT_EQ(a->destination().x, 6);
+  a->isStopped = false;
+  a->speed = 6;  // changed fields take effect at once
+  Run(0.5f);
+  EXPECT_GT(glm::length(a->velocity()), 5);
+  Run(3);
+  EXPECT_LT(glm::distance(a->object().position(), Vec3(6, 0, -8)), 0.4f);
+}
+
+TEST_F(NavTest, WarpResetTimeScaleAndMovingTargets) {
+  NavAgent* a = Agent({-6, 0, -8});
+  a->SetDestination({6, 0, -8});
+  Run(0.5f);
+  ASSERT_TRUE(a->Warp({-10, 0, 10}));
+  Vec3 warped = a->object().position();
+  EXPECT_NEAR(warped.x, -10, 1e-3);
+  EXPECT_NEAR(warped.z, 10, 1e-3);
+  EXPECT_NEAR(warped.y, 0, 0.25f);
+  EXPECT_FALSE(a->hasPath());
+  EXPECT_EQ(a->remainingDistance(), 0);
+  Run(0.5f);
+  EXPECT_LT(glm::distance(a->object().position(), Vec3(-10, 0, 10)), 0.3f);
+
+  a->SetDestination({10, 0, 10});
+  Run(0.5f);
+  Vec3 frozen = a->object().position();
+  engine.time().timeScale = 0;
+  Run(1);
+  EXPECT_EQ(a->object().position(), frozen);
+  engine.time().timeScale = 1;
+
+  // A target that moves every frame, the way zombies follow the player.
+  Vec3 target{10, 0, 10};
+  for (int i = 0; i < 60 * 8; ++i) {
+    target = {10 * std::cos(i * 0.004f), 0, 10};
+    if (i > 60 * 6) target = {10, 0, -10 + (i - 360) * 0.01f};
+    a->SetDestination(target);
+    engine.Frame(kFrame);
+  }
+  EXPECT_GT(a->remainingDistance(), glm::distance(a->object().position(), target) - 0.5f);
+  Run(6);  // 19 m behind at 4 m/s
+  EXPECT_LT(glm::distance(a->object().position(), target), 0.4f);
+  a->ResetPath();
+  EXPECT_EQ(a->remainingDistance(), 0);
+}
+
+TEST_F(NavTest, TheCrowdGrowsPastItsAuthoredSize) {
+  level->GetComponent<NavMeshSurface>()->maxAgents = 64;
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 100; ++i) agents.push_back(Agent({-12 + (i % 10) * 0.9f, 0, -12 + (i / 10) * 0.9f}));
+  EXPECT_EQ(nav.stats().agents, 100);
+  EXPECT_GE(nav.stats().capacity, 100);
+  std::vector<Vec3> starts;
+  for (auto* a : agents) {
+    EXPECT_TRUE(a->SetDestination({12, 0, 12}));
+    starts.push_back(a->object().position());
+  }
+  Run(2);
+  for (size_t i = 0; i < agents.size(); ++i) EXPECT_GT(glm::distance(agents[i]->object().position(), starts[i]), 1);
+}
+
+TEST_F(NavTest, SceneMeshIsBuiltAtLoadFromTheMarkedGeometry) {
+  Log::Clear();
+  engine.LoadSceneNow("NavYard");
+  engine.Frame(kFrame);
+  EXPECT_TRUE(Log::Contains("navigation mesh built in"));
+  EXPECT_EQ(nav.stats().builds, 1);  // the fixture's level went with the old scene, unbuilt
+  auto* walker = engine.Find("Walker")->GetComponent<NavAgent>();
+  EXPECT_FLOAT_EQ(walker->speed, 4);
+  EXPECT_EQ(walker->avoidance, AvoidanceQuality::Medium);
+  ASSERT_TRUE(walker->isOnNavMesh());
+  // The dynamic crate is not ground: the mesh is walkable under it.
+  Vec3 p;
+  ASSERT_TRUE(nav.SamplePosition({5, 0, 5}, 0.3f, &p));
+  EXPECT_NEAR(p.y, 0, 0.25f);
+  ASSERT_TRUE(walker->SetDestination({6, 0, 0}));
+  Run(8);
+  EXPECT_LT(glm::distance(walker->object().position(), Vec3(6, 0, 0)), 0.5f + 0.3f);
+}
+
+}  // namespace
