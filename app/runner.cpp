@@ -10,6 +10,7 @@
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "types.h"
 
 #ifndef HOLDOUT_CONTENT_DIR
@@ -141,6 +142,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
     if (!o.headless)
       err << "holdout: this build has no window yet; running headless\n";
+    if (!Hooks().uiCenter)
+      Hooks().uiCenter = [](Object& o) { return ScreenCenterOf(o); };
     if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
 
     std::string first = o.scene;
