@@ -6,6 +6,8 @@
 #include "platform/audio/register.h"
 #include "platform/camera/register.h"
 #include "platform/fx/register.h"
+#include "platform/nav/register.h"
+#include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
@@ -19,6 +21,8 @@ void RegisterAllTypes() {
   platform::Register<platform::Template>();
   platform::Register<platform::ObjectList>();
   platform::RegisterAudioTypes();
+  platform::RegisterPhysicsTypes();
+  platform::RegisterNavTypes();
   platform::RegisterTweenTypes();
   platform::RegisterAnimTypes();
   platform::RegisterFxTypes();

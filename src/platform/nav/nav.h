@@ -10,10 +10,4 @@
 #include "platform/nav/nav_build.h"
 #include "platform/nav/nav_server.h"
 #include "platform/nav/nav_surface.h"
-
-namespace platform {
-
-// Makes every navigation component type known by name to content.
-void RegisterNavTypes();
-
-}  // namespace platform
+#include "platform/nav/register.h"

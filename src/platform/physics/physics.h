@@ -11,10 +11,4 @@
 #include "platform/physics/physics_server.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/vehicle.h"
-
-namespace platform {
-
-// Makes every physics component type known by name to content.
-void RegisterPhysicsTypes();
-
-}  // namespace platform
+#include "platform/physics/register.h"
