@@ -127,6 +127,7 @@ std::shared_ptr<Asset> Assets::Read(std::string_view path, LoadContext& ctx) {
   asset->type = type;
   ReadFields(*type, type->selfOfAsset(asset.get()), j, ctx, {"type"});
   ctx.ResolveDeferred({}, true);  // assets hold no object paths; any that were written are errors
+  asset->Check(ctx);
   asset->OnLoaded();
   return asset;
 }

@@ -96,6 +96,14 @@ int Object::siblingIndex() const {
   return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
+void Object::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  std::erase(s, this);
+  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size())));
+  s.insert(s.begin() + static_cast<long>(at), this);
+}
+
 Object* Object::Find(std::string_view path) const {
   const Object* at = this;
   while (!path.empty()) {

@@ -176,6 +176,10 @@ class Object : public Tracked {
   Object* root();
   void SetParent(Object* parent, bool keepWorldPosition = true);
   int siblingIndex() const;
+  // Child order is draw order for UI: the last child draws on top.
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
   // Direct child by name, or a descendant by a path such as "popup/Button_Ok".
   Object* Find(std::string_view path) const;
   // First descendant (depth first, in child order) with the name.

@@ -343,6 +343,24 @@ struct TypeBuilder {
     return *this;
   }
 
+  // A number field whose authored value must lie in [lo, hi].
+  template <class M, class B>
+    requires std::is_base_of_v<B, T> && std::is_arithmetic_v<M>
+  TypeBuilder& Field(std::string name, M B::*member, M lo, M hi) {
+    Field(name, member);
+    FieldInfo& f = info.fields.back();
+    f.read = [member, lo, hi](void* self, const Json& j, LoadContext& ctx) {
+      M v{};
+      Codec<M>::Read(v, j, ctx);
+      if (v < lo || v > hi) {
+        ctx.Error("must be from " + Json(lo).dump() + " to " + Json(hi).dump() + ", not " + j.dump());
+        return;
+      }
+      static_cast<T*>(self)->*member = v;
+    };
+    return *this;
+  }
+
   // An operation content may call by name: void(), void(float), void(int), void(bool) (from a
   // number), void(std::string) or void(Object*).
   template <class R, class B, class... A>
