@@ -9,8 +9,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
-
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;

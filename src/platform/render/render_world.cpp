@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr float kShadowMapTexels = 2048;  // the render device's shadow map size, for snapping
-
 // The six planes (a, b, c, d with the normal inward) of the box a view-projection matrix maps to
 // clip space.
 std::array<Vec4, 6> PlanesOf(const Mat4& m) {
@@ -91,7 +89,7 @@ Mat4 ShadowBox(const View& view, const Lighting& l) {
   float depth = r * 4 + 100;  // tall buildings behind the box still cast into it
   Mat4 lightView = glm::lookAt(focus - dir * (depth * 0.5f), focus, up);
   // Snap the box to whole texels so that shadows do not crawl while the camera moves.
-  float texel = 2 * r / kShadowMapTexels;
+  float texel = 2 * r / static_cast<float>(kShadowMapSize);
   Vec4 origin = lightView * Vec4(focus, 1);
   Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
   lightView = glm::translate(Mat4(1), Vec3(snapped - Vec2(origin), 0)) * lightView;

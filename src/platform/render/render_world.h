@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The shadow map's side in texels: 50 world units across at the default shadow distance make
+// 5 cm texels, fine for low-poly shapes, and cheap under a software renderer.
+constexpr int kShadowMapSize = 1024;
+
 // One primitive as drawn: its world matrix, the matrix for its normals, and its colours.
 struct Instance {
   Mat4 model{1};
