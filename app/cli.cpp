@@ -54,6 +54,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--fps") {
       const std::string& v = value();
       if (!ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) throw bad(v, "frames per second from 1 to 1000");
+      o.fpsGiven = true;
     } else if (a == "--size") {
       const std::string& v = value();
       size_t x = v.find('x');
@@ -62,6 +63,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
           w < 16 || h < 16 || w > 16384 || h > 16384)
         throw bad(v, "WIDTHxHEIGHT in pixels, such as 1920x1080");
       o.size = {static_cast<float>(w), static_cast<float>(h)};
+      o.sizeGiven = true;
     } else if (a == "--seed") {
       const std::string& v = value();
       if (!ParseNumber(v, o.seed)) throw bad(v, "a whole number");

@@ -18,7 +18,9 @@ struct Options {
   std::optional<double> seconds;
   std::optional<long> frames;
   int fps = 60;
+  bool fpsGiven = false;  // a window then runs at the fixed frame time too
   platform::Vec2 size{1920, 1080};
+  bool sizeGiven = false;
   std::string dataDir;
   std::string scene;
   uint64_t seed = 1;

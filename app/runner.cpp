@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "types.h"
+#include "window_mode.h"
 
 #ifndef HOLDOUT_CONTENT_DIR
 #define HOLDOUT_CONTENT_DIR "content"
@@ -140,8 +141,17 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     Engine& e = *engine;
     if (o.checkContent) return RunContentCheck(e, out, err);
 
-    if (!o.headless)
-      err << "holdout: this build has no window yet; running headless\n";
+    std::unique_ptr<GameWindow> window;
+    if (!o.headless) {
+      std::string why;
+      Vec2 size = o.sizeGiven ? o.size : Vec2{1280, 720};
+      window = OpenGameWindow(e, size, why);
+      if (!window) err << "holdout: no window (" << why << "); running headless\n";
+    }
+    if (!Hooks().screenshot)
+      Hooks().screenshot = [](Engine& en, const std::string& file, std::string& error) {
+        return WriteScreenshot(en, file, error);
+      };
     if (!Hooks().uiCenter)
       Hooks().uiCenter = [](Object& o) { return ScreenCenterOf(o); };
     if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
@@ -162,18 +172,30 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     long frameLimit = -1;
     if (o.frames) frameLimit = *o.frames;
     else if (o.seconds) frameLimit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-6));
-    long screenshotFrame = o.screenshotAt ? static_cast<long>(std::ceil(*o.screenshotAt * o.fps - 1e-6)) : -1;
+    const double shotAt = o.screenshotAt.value_or(0);
+    bool shotTaken = false;
 
     size_t nextEvent = 0;
     std::vector<std::string> screenshots;
     bool running = true;
+    // A window runs on the wall clock unless a frame rate was asked for; then, as headless runs,
+    // every frame advances time by exactly 1/fps (repeatable screenshots).
+    const bool fixedStep = !window || o.fpsGiven;
+    if (window && !fixedStep && o.seconds) frameLimit = -1;
     for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
-      double frameTime = e.time().unscaledTime + dt;
+      if (window && !window->Pump()) break;
+      float step = fixedStep ? dt : window->FrameTime();
+      double frameTime = e.time().unscaledTime + step;
       running = ApplyScript(e, script, nextEvent, frameTime, screenshots);
-      e.Frame(dt);
+      e.Frame(step);
+      if (window) window->Swap();
+      if (window && !fixedStep && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
       for (auto& file : screenshots) TakeScreenshot(e, file, err);
       screenshots.clear();
-      if (frame + 1 == screenshotFrame || (screenshotFrame == 0 && frame == 0)) TakeScreenshot(e, o.screenshot, err);
+      if (!o.screenshot.empty() && !shotTaken && e.time().unscaledTime + 1e-9 >= shotAt) {
+        TakeScreenshot(e, o.screenshot, err);
+        shotTaken = true;
+      }
       trace.AfterFrame(e, false);
       if (e.quitRequested()) running = false;
     }
