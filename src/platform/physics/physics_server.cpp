@@ -65,34 +65,123 @@ bool Accepts(const btCollisionObject* co, uint32_t mask, bool triggers, const bt
   return triggers || p->kind != Participant::Trigger;
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+// A ray through the broadphase with exact tests for boxes and spheres (most of what a ray meets)
+// and Bullet's general convex cast for every other shape. A ray that starts inside a shape does
+// not hit it.
+struct RayProbe : btBroadphaseRayCallback {
+  struct Hit {
+    const btCollisionObject* object;
+    int part;
+    float fraction;
+    btVector3 normal;
+  };
+  btVector3 from, to, dir;
+  float length;
   uint32_t mask;
   bool triggers;
+  bool all;
   const btCollisionObject* exclude;
-  int part = -1;
-  ClosestRay(const btVector3& from, const btVector3& to, uint32_t m, bool t, const btCollisionObject* ex = nullptr)
-      : ClosestRayResultCallback(from, to), mask(m), triggers(t), exclude(ex) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers, exclude);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-  }
-};
+  Hit best{nullptr, -1, 2, btVector3(0, 1, 0)};
+  std::vector<Hit> hits;
 
-struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-  uint32_t mask;
-  bool triggers;
-  std::vector<int> parts;
-  AllRays(const btVector3& from, const btVector3& to, uint32_t m, bool t)
-      : AllHitsRayResultCallback(from, to), mask(m), triggers(t) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers, nullptr);
+  RayProbe(const btVector3& f, const btVector3& t, uint32_t m, bool trig, bool everyHit, const btCollisionObject* ex)
+      : from(f), to(t), mask(m), triggers(trig), all(everyHit), exclude(ex) {
+    btVector3 d = to - from;
+    length = d.length();
+    dir = length > 0 ? d / length : btVector3(0, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    parts.push_back(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    return AllHitsRayResultCallback::addSingleResult(r, normalInWorld);
+
+  void Cast(btDiscreteDynamicsWorld& world) {
+    world.getBroadphase()->rayTest(from, to, *this, btVector3(0, 0, 0), btVector3(0, 0, 0));
+  }
+  bool hit() const { return best.object != nullptr; }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!Accepts(co, mask, triggers, exclude)) return true;
+    const btCollisionShape* shape = co->getCollisionShape();
+    if (shape->isCompound()) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        Test(co, compound->getChildShape(i), co->getWorldTransform() * compound->getChildTransform(i), i);
+    } else {
+      Test(co, shape, co->getWorldTransform(), -1);
+    }
+    return true;
+  }
+
+  void Test(const btCollisionObject* co, const btCollisionShape* shape, const btTransform& t, int part) {
+    float fraction = 0;
+    btVector3 normal;
+    bool got = false;
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: got = Box(*static_cast<const btBoxShape*>(shape), t, fraction, normal); break;
+      case SPHERE_SHAPE_PROXYTYPE: got = Sphere(static_cast<const btSphereShape*>(shape)->getRadius(), t, fraction, normal); break;
+      case EMPTY_SHAPE_PROXYTYPE: break;
+      default: {
+        btCollisionWorld::ClosestRayResultCallback one(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to),
+                                        const_cast<btCollisionObject*>(co), shape, t, one);
+        if (one.hasHit()) {
+          got = true;
+          fraction = one.m_closestHitFraction;
+          normal = one.m_hitNormalWorld.normalized();
+        }
+      }
+    }
+    if (!got) return;
+    Hit h{co, part, fraction, normal};
+    if (all) hits.push_back(h);
+    if (fraction < best.fraction) best = h;
+  }
+
+  bool Box(const btBoxShape& box, const btTransform& t, float& fraction, btVector3& normal) const {
+    btTransform inv = t.inverse();
+    btVector3 o = inv * from, d = inv.getBasis() * dir;
+    btVector3 h = box.getHalfExtentsWithMargin();
+    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    float side = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-9f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
+        continue;
+      }
+      float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+      if (a > b) std::swap(a, b);
+      if (a > enter) {
+        enter = a;
+        axis = i;
+        side = d[i] > 0 ? -1.0f : 1.0f;
+      }
+      exit = std::min(exit, b);
+      if (enter > exit) return false;
+    }
+    if (axis < 0 || enter < 0 || enter > length) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    normal = t.getBasis() * n;
+    fraction = length > 0 ? enter / length : 0;
+    return true;
+  }
+
+  bool Sphere(float r, const btTransform& t, float& fraction, btVector3& normal) const {
+    btVector3 oc = from - t.getOrigin();
+    float b = oc.dot(dir), c = oc.length2() - r * r;
+    if (c < 0) return false;
+    float disc = b * b - c;
+    if (disc < 0) return false;
+    float at = -b - std::sqrt(disc);
+    if (at < 0 || at > length) return false;
+    normal = (oc + dir * at) / std::max(r, 1e-6f);
+    fraction = length > 0 ? at / length : 0;
+    return true;
   }
 };
 
@@ -122,14 +211,14 @@ struct WheelRaycaster : btVehicleRaycaster {
   Participant& chassis;
   WheelRaycaster(btDiscreteDynamicsWorld& w, Participant& c) : world(w), chassis(c) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    ClosestRay ray(from, to, chassis.layerMasks[chassis.layer], false, chassis.co);
-    world.rayTest(from, to, ray);
-    if (!ray.hasHit()) return nullptr;
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
+    RayProbe ray(from, to, chassis.layerMasks[chassis.layer], false, false, chassis.co);
+    ray.Cast(world);
+    if (!ray.hit()) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, ray.best.fraction);
+    result.m_hitNormalInWorld = ray.best.normal;
+    result.m_distFraction = ray.best.fraction;
     // The vehicle treats what it stands on as a body; static ground is the fixed body.
-    if (auto* body = btRigidBody::upcast(const_cast<btCollisionObject*>(ray.m_collisionObject))) return body;
+    if (auto* body = btRigidBody::upcast(const_cast<btCollisionObject*>(ray.best.object))) return body;
     return &btTypedConstraint::getFixedBody();
   }
 };
@@ -175,6 +264,11 @@ PhysicsServer::Impl::Impl() {
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   dispatcher.setNearCallback(NearCallback);
   world.setGravity(btVector3(0, -9.81f, 0));
+  // Static colliders and triggers refresh their bounds when Sync moves them; the world need not
+  // redo every one of them each step.
+  world.setForceUpdateAllAabbs(false);
+  // Six solver passes, as is usual for game physics; Bullet's ten buy stacking we do not need.
+  world.getSolverInfo().m_numIterations = 6;
 }
 
 PhysicsServer::Impl::~Impl() {
@@ -694,18 +788,18 @@ bool PhysicsServer::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float 
   Vec3 dir = direction / len;
   float dist = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-  ClosestRay ray(from, to, layerMask, triggers == QueryTriggers::Collide);
-  impl_->world.rayTest(from, to, ray);
-  if (!ray.hasHit()) return false;
-  const Participant* p = ParticipantOf(ray.m_collisionObject);
-  Collider* c = p ? p->PartAt(ray.part) : nullptr;
+  RayProbe ray(from, to, layerMask, triggers == QueryTriggers::Collide, false, nullptr);
+  ray.Cast(impl_->world);
+  if (!ray.hit()) return false;
+  const Participant* p = ParticipantOf(ray.best.object);
+  Collider* c = p ? p->PartAt(ray.best.part) : nullptr;
   if (!c) return false;
   if (hit) {
     hit->collider = c;
     hit->rigidbody = c->attachedRigidbody();
-    hit->point = FromBt(ray.m_hitPointWorld);
-    hit->normal = glm::normalize(FromBt(ray.m_hitNormalWorld));
-    hit->distance = ray.m_closestHitFraction * dist;
+    hit->distance = ray.best.fraction * dist;
+    hit->point = origin + dir * hit->distance;
+    hit->normal = FromBt(ray.best.normal);
   }
   return true;
 }
@@ -719,18 +813,18 @@ std::vector<RaycastHit> PhysicsServer::RaycastAll(Vec3 origin, Vec3 direction, f
   Vec3 dir = direction / len;
   float dist = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-  AllRays ray(from, to, layerMask, triggers == QueryTriggers::Collide);
-  impl_->world.rayTest(from, to, ray);
-  for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
-    const Participant* p = ParticipantOf(ray.m_collisionObjects[i]);
-    Collider* c = p ? p->PartAt(ray.parts[static_cast<size_t>(i)]) : nullptr;
+  RayProbe ray(from, to, layerMask, triggers == QueryTriggers::Collide, true, nullptr);
+  ray.Cast(impl_->world);
+  for (const RayProbe::Hit& rh : ray.hits) {
+    const Participant* p = ParticipantOf(rh.object);
+    Collider* c = p ? p->PartAt(rh.part) : nullptr;
     if (!c) continue;
     RaycastHit h;
     h.collider = c;
     h.rigidbody = c->attachedRigidbody();
-    h.point = FromBt(ray.m_hitPointWorld[i]);
-    h.normal = glm::normalize(FromBt(ray.m_hitNormalWorld[i]));
-    h.distance = ray.m_hitFractions[i] * dist;
+    h.distance = rh.fraction * dist;
+    h.point = origin + dir * h.distance;
+    h.normal = FromBt(rh.normal);
     out.push_back(h);
   }
   std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
@@ -861,8 +955,10 @@ void PhysicsServer::Remove(Rigidbody& rb) {
   m.dirtyBodies.erase(p);
   // Its parts, and the triggers that moved with it, find their new owners.
   std::vector<Collider*> moved = p->parts;
-  for (auto& [c, rec] : m.colliders)
-    if (rec.own && rec.own->rigidbody == &rb) moved.push_back(const_cast<Collider*>(c));
+  for (Collider* c : rb.object().GetComponentsInChildren<Collider>(true)) {
+    auto it = m.colliders.find(c);
+    if (it != m.colliders.end() && it->second.own && it->second.own->rigidbody == &rb) moved.push_back(c);
+  }
   for (Collider* c : moved) {
     auto it = m.colliders.find(c);
     if (it == m.colliders.end()) continue;
