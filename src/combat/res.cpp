@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/input_channel.h"
 #include "platform/core/engine.h"
 
 using namespace platform;
@@ -22,9 +23,8 @@ std::shared_ptr<A> Shared(const char* path) {
     return nullptr;
   }
   auto typed = std::dynamic_pointer_cast<A>(a);
-  if (!typed)
-    Log::Error(std::string("RES: ") + (a ? "\"" + std::string(path) + "\" is not a " : "no resource \"" + std::string(path) + "\", a ") +
-               TypeOf<A>().name);
+  if (!a) Log::Error(std::string("RES: no resource \"") + path + "\" (a " + TypeOf<A>().name + ")");
+  else if (!typed) Log::Error(std::string("RES: \"") + path + "\" is not a " + TypeOf<A>().name);
   return typed;
 }
 
@@ -32,5 +32,8 @@ std::shared_ptr<A> Shared(const char* path) {
 
 std::shared_ptr<PlayerSO> RES::PlayerData() { return Shared<PlayerSO>("Manager/PlayerData"); }
 std::shared_ptr<ObjectList> RES::EnemyList() { return Shared<ObjectList>("Manager/Enemies"); }
+std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> RES::InputChannel() {
+  return Shared<Pellacore::Tamblewick::Actors::InputChannel>("Manager/Input Channel");
+}
 
 }  // namespace Kavrel
