@@ -13,6 +13,7 @@
 #include "platform/ui/register.h"
 #include "progress/register.h"
 #include "combat/register.h"
+#include "control/register.h"
 #include "run/register.h"
 
 namespace holdout {
@@ -31,6 +32,7 @@ void RegisterAllTypes() {
   platform::RegisterUiTypes();
   RegisterProgressTypes();
   RegisterCombatTypes();
+  RegisterControlTypes();
   RegisterRunTypes();
 }
 

@@ -31,6 +31,9 @@ std::shared_ptr<A> Shared(const char* path) {
 }  // namespace
 
 std::shared_ptr<PlayerSO> RES::PlayerData() { return Shared<PlayerSO>("Manager/PlayerData"); }
+std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> RES::InputChannel() {
+  return Shared<Pellacore::Tamblewick::Actors::InputChannel>("Manager/Input Channel");
+}
 std::shared_ptr<ObjectList> RES::EnemyList() { return Shared<ObjectList>("Manager/Enemies"); }
 std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> RES::InputChannel() {
   return Shared<Pellacore::Tamblewick::Actors::InputChannel>("Manager/Input Channel");

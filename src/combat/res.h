@@ -5,7 +5,12 @@
 #include <memory>
 
 #include "combat/player_so.h"
+#include "control/input_channel.h"
 #include "platform/core/assets.h"
+
+namespace Pellacore::Tamblewick::Actors {
+class InputChannel;
+}
 
 namespace Kavrel {
 
@@ -15,7 +20,8 @@ class RES {
   static std::shared_ptr<PlayerSO> PlayerData();
   // "Manager/Enemies": the living enemies.
   static std::shared_ptr<platform::ObjectList> EnemyList();
-  // The input hub ("Manager/Input Channel") joins when its type exists.
+  // "Manager/Input Channel": the input hub (control/input_channel.h, which needs no library).
+  static std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> InputChannel();
 };
 
 }  // namespace Kavrel

@@ -1,0 +1,152 @@
+#include "control/joystick.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "combat/res.h"
+
+using namespace platform;
+
+namespace Pellacore::Tamblewick::Actors {
+
+void UIJoystick::Describe(TypeBuilder<UIJoystick>& t) {
+  t.Field("_background", &UIJoystick::_background);
+  t.Field("dashTransform", &UIJoystick::dashTransform);
+  t.Field("_pressedOpacity", &UIJoystick::_pressedOpacity, 0.0f, 1.0f);
+  t.Field("_maxRange", &UIJoystick::_maxRange, 0.0f, 10000.0f);
+  t.Field("_horizontalAxisEnabled", &UIJoystick::_horizontalAxisEnabled);
+  t.Field("_verticalAxisEnabled", &UIJoystick::_verticalAxisEnabled);
+  t.Field("_isCenterDynamic", &UIJoystick::_isCenterDynamic);
+  t.Operation("TouchDown", &UIJoystick::TouchDown);
+  t.Operation("TouchUp", &UIJoystick::TouchUp);
+  t.Operation("DashTouchDown", &UIJoystick::DashTouchDown);
+  t.Operation("DashTouchUp", &UIJoystick::DashTouchUp);
+}
+
+void UIJoystick::OnWake() {
+  inputChannel = Kavrel::RES::InputChannel();
+  if (_background) {
+    _initialOpacity = _background->alpha;
+    const auto& kids = _background->object().children();
+    if (!kids.empty()) _knobTransform = kids.front();
+  }
+  if (!inputChannel) return;
+  Handle<Object> self = &object();
+  activeSubscription_ = inputChannel->SetActiveInput.Subscribe([self](bool on) {
+    if (self) self->SetActive(on);
+  });
+  inputChannel->IsActive = true;
+}
+
+void UIJoystick::OnDestroy() {
+  if (inputChannel) inputChannel->SetActiveInput.Unsubscribe(activeSubscription_);
+}
+
+Vec2 UIJoystick::Pointer() const { return engine().input().pointerPosition(); }
+
+void UIJoystick::SetOpacity(float alpha) {
+  if (_background) _background->alpha = alpha;
+}
+
+float UIJoystick::EvaluateInputValue(float p) const {
+  if (_maxRange == 0) return 0;
+  float magnitude = std::clamp(std::abs(p) / _maxRange, 0.0f, 1.0f);
+  return p > 0 ? magnitude : p < 0 ? -magnitude : 0.0f;
+}
+
+Vec2 UIJoystick::ValueFromPointer(Vec2& offset) const {
+  offset = Pointer() - _neutralPosition;
+  float length = glm::length(offset);
+  if (length > _maxRange) offset *= _maxRange / length;
+  Vec2 axes{_horizontalAxisEnabled ? offset.x : 0.0f, _verticalAxisEnabled ? offset.y : 0.0f};
+  return {EvaluateInputValue(axes.x), EvaluateInputValue(axes.y)};
+}
+
+void UIJoystick::ResetJoystick() {
+  if (_knobTransform) _knobTransform->SetPosition({_neutralPosition.x, _neutralPosition.y, 0});
+  _joystickValue = {0, 0};
+  if (inputChannel) inputChannel->OnJoystickUpdated(_joystickValue);
+  SetOpacity(_initialOpacity);
+}
+
+void UIJoystick::EveryFrame() {
+  if (!inputChannel) return;
+  if (!inputChannel->IsActive) {
+    inputChannel->OnPointerUp();
+    _touchTime = 0;
+    ResetJoystick();
+    SetOpacity(0);
+    return;
+  }
+  SetOpacity(_initialOpacity);
+  if (isTouching) HoldStick();
+  if (dashTouching) HoldDash();
+}
+
+void UIJoystick::TouchDown() {
+  isTouching = true;
+  if (inputChannel) inputChannel->OnPointerDown();
+  Vec2 p = Pointer();
+  _startTouchPosition = p;
+  if (_background) _background->object().SetPosition({p.x, p.y, 0});
+  _neutralPosition = p;
+  SetOpacity(_pressedOpacity);
+}
+
+void UIJoystick::HoldStick() {
+  Vec2 offset;
+  _joystickValue = ValueFromPointer(offset);
+  Vec2 knob = _neutralPosition + offset;
+  _newJoystickPosition = {knob.x, knob.y, 0};
+  if (_isCenterDynamic) {
+    if (_background) _background->object().SetPosition(_newJoystickPosition);
+    _neutralPosition = knob;
+  }
+  if (_knobTransform) _knobTransform->SetPosition(_newJoystickPosition);
+  _touchTime += engine().time().deltaTime;
+  if (anyAxis()) inputChannel->OnJoystickUpdated(_joystickValue);
+}
+
+void UIJoystick::TouchUp() {
+  if (inputChannel) {
+    inputChannel->OnPointerUp();
+    float width = engine().screenSize().x;
+    float moved = glm::length(Pointer() - _startTouchPosition);
+    if (_touchTime < SWIPE_THRESHOLD && width > 0 && moved / width <= SWIPE_DISTANCE) inputChannel->OnTap();
+  }
+  isTouching = false;
+  _touchTime = 0;
+  ResetJoystick();
+}
+
+void UIJoystick::DashTouchDown() {
+  dashTouching = true;
+  if (inputChannel && inputChannel->DashReady) {
+    inputChannel->IsDashing = true;
+    inputChannel->PrepareDash.Raise();
+  }
+  _neutralPosition = Pointer();
+  _dashTouchTime = 0;
+}
+
+void UIJoystick::HoldDash() {
+  Vec2 offset;
+  _joystickValue = ValueFromPointer(offset);
+  _dashTouchTime += engine().time().unscaledDeltaTime;
+  if (anyAxis()) inputChannel->OnJoystickUpdated(_joystickValue);
+  if (_dashTouchTime > kDashAutoRelease) DashTouchUp();
+}
+
+void UIJoystick::DashTouchUp() {
+  if (!dashTouching) return;
+  _joystickValue = {0, 0};
+  if (inputChannel) {
+    inputChannel->OnJoystickUpdated(_joystickValue);
+    inputChannel->OnDash();
+  }
+  dashTouching = false;
+}
+
+}  // namespace Pellacore::Tamblewick::Actors

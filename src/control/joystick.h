@@ -1,0 +1,70 @@
+#pragma once
+// The on-screen stick. Its area's pointer down and up call TouchDown and TouchUp, the dash
+// button's call DashTouchDown and DashTouchUp (authored PointerTrigger calls). While touched it
+// writes a value in -1..1 per axis into the input hub every frame; a short touch that barely
+// moved is a tap; a dash touch aims while held and dashes on release, by itself after 2 seconds.
+//
+// Positions are the engine's primary pointer, in screen pixels: the base (a canvas group whose
+// first child is the knob) jumps to where the touch began and the knob follows the finger up to
+// `_maxRange` pixels away.
+#include <memory>
+
+#include "control/input_channel.h"
+#include "platform/ui/ui.h"
+
+namespace Pellacore::Tamblewick::Actors {
+
+class UIJoystick : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.UIJoystick";
+  static void Describe(platform::TypeBuilder<UIJoystick>& t);
+
+  static constexpr float TAP_THRESHOLD = 0.1f;
+  static constexpr float SWIPE_THRESHOLD = 2.0f;  // seconds: a longer touch is no tap
+  static constexpr float SWIPE_DISTANCE = 0.2f;   // of the screen width: a longer move is no tap
+  static constexpr float kDashAutoRelease = 2.0f; // seconds of real time
+
+  platform::Handle<platform::CanvasGroup> _background;
+  std::shared_ptr<InputChannel> inputChannel;
+  platform::Handle<platform::Object> _knobTransform;
+  platform::Handle<platform::Object> dashTransform;
+  float _pressedOpacity = 0.5f;
+  float _maxRange = 50;
+  bool _horizontalAxisEnabled = true;
+  bool _verticalAxisEnabled = true;
+  bool _isCenterDynamic = false;
+  platform::Vec3 _newJoystickPosition{0};
+  platform::Vec2 _joystickValue{0};
+  platform::Vec2 _neutralPosition{0};
+  platform::Vec2 _startTouchPosition{0};
+  float _initialOpacity = 1;
+  float _touchTime = 0;
+  float _dashTouchTime = 0;
+  bool isTouching = false;
+  bool dashTouching = false;
+
+  void OnWake() override;
+  void EveryFrame() override;
+  void OnDestroy() override;
+
+  void TouchDown();
+  void TouchUp();
+  void DashTouchDown();
+  void DashTouchUp();
+
+  // sign(p) * clamp(|p| / _maxRange, 0, 1); 0 with no range.
+  float EvaluateInputValue(float p) const;
+
+ private:
+  platform::Vec2 Pointer() const;
+  // The value of the pointer against the centre; `offset` gets the clamped pixel offset.
+  platform::Vec2 ValueFromPointer(platform::Vec2& offset) const;
+  void SetOpacity(float alpha);
+  void ResetJoystick();
+  void HoldStick();
+  void HoldDash();
+  bool anyAxis() const { return _horizontalAxisEnabled || _verticalAxisEnabled; }
+  SubscriptionId activeSubscription_ = 0;
+};
+
+}  // namespace Pellacore::Tamblewick::Actors
