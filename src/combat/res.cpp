@@ -35,8 +35,5 @@ std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> RES::InputChannel()
   return Shared<Pellacore::Tamblewick::Actors::InputChannel>("Manager/Input Channel");
 }
 std::shared_ptr<ObjectList> RES::EnemyList() { return Shared<ObjectList>("Manager/Enemies"); }
-std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> RES::InputChannel() {
-  return Shared<Pellacore::Tamblewick::Actors::InputChannel>("Manager/Input Channel");
-}
 
 }  // namespace Kavrel
