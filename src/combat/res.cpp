@@ -15,6 +15,7 @@ template <class A>
 std::shared_ptr<A> Shared(const char* path) {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return nullptr;
+  platform::Register<A>();  // the file names its type, which must be known before it is read
   std::shared_ptr<Asset> a;
   try {
     a = engine->assets().Load(path);

@@ -8,10 +8,6 @@
 #include "control/input_channel.h"
 #include "platform/core/assets.h"
 
-namespace Pellacore::Tamblewick::Actors {
-class InputChannel;
-}
-
 namespace Kavrel {
 
 class RES {

@@ -73,6 +73,11 @@ TEST_F(CombatAssetsTest, ResHandsOutOneSharedInstanceOfEach) {
   sheet->isDriving = true;
   EXPECT_TRUE(RES::PlayerData()->isDriving);
 
+  auto hub = RES::InputChannel();
+  ASSERT_TRUE(hub);
+  EXPECT_EQ(hub, RES::InputChannel());
+  EXPECT_EQ(hub->path, "Manager/Input Channel");
+
   auto enemies = RES::EnemyList();
   ASSERT_TRUE(enemies);
   EXPECT_EQ(enemies, RES::EnemyList());
@@ -90,6 +95,7 @@ TEST_F(CombatAssetsTest, ResIsNoneWhenTheContentLacksTheAsset) {
 TEST(CombatAssets, ResIsNoneWithoutAnEngine) {
   ASSERT_EQ(Engine::CurrentOrNull(), nullptr);
   EXPECT_EQ(RES::PlayerData(), nullptr);
+  EXPECT_EQ(RES::InputChannel(), nullptr);
   EXPECT_EQ(RES::EnemyList(), nullptr);
 }
 
