@@ -95,7 +95,6 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::shared_ptr<RenderDevice> device_;
-  bool videoStarted_ = false;
   bool open_ = true;
   bool hasLastFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
