@@ -99,6 +99,7 @@ bool WindowEvents::Handle(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
           SetPaused(false);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
