@@ -134,7 +134,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     config.dataFolder = o.dataDir;
     config.seed = o.seed;
     config.screenSize = o.size;
-    config.headless = true;
+    config.headless = o.headless || !DisplayAvailable();
     if (!fs::is_directory(config.contentRoot / "scenes"))
       throw UsageError{"no content at " + config.contentRoot.string() + " (expected a scenes folder)"};
     auto engine = std::make_unique<Engine>(config);

@@ -29,4 +29,6 @@ bool WriteScreenshot(platform::Engine& engine, const std::string& file, std::str
   return platform::TakeScreenshot(engine, file, error);
 }
 
+bool DisplayAvailable() { return platform::DisplayAvailable(); }
+
 }  // namespace holdout

@@ -24,5 +24,7 @@ class GameWindow {
 // None, with `error`, when there is no display or no OpenGL 3.3.
 std::unique_ptr<GameWindow> OpenGameWindow(platform::Engine& engine, platform::Vec2 size, std::string& error);
 bool WriteScreenshot(platform::Engine& engine, const std::string& file, std::string& error);
+// Whether a window could be opened at all (a display is named in the environment).
+bool DisplayAvailable();
 
 }  // namespace holdout
