@@ -122,7 +122,8 @@ void BM_CrowdUpdate(benchmark::State& state) {
     for (NavAgent* a : agents) a->SetDestination(target);
     nav.FrameEnd();
   };
-  for (int i = 0; i < 120; ++i) update();
+  // The crowd starts at most eight new path searches a frame; measure once every agent is chasing.
+  for (int i = 0; i < 120 + n / 4; ++i) update();
   for (auto _ : state) update();
   state.counters["agents"] = nav.stats().agents;
 }

@@ -44,11 +44,15 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   p.height = std::max(0.1f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = std::max(0.0f, a.speed);
-  p.collisionQueryRange = p.radius * 12;
+  // Neighbours and walls within four radii are enough to steer a horde at walking speeds; in a
+  // packed horde the crowd's cost grows with the square of this range.
+  p.collisionQueryRange = p.radius * 4;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   int q = std::clamp(static_cast<int>(a.avoidance), 0, 4);
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION |
+  // The corridor's funnel already gives straight paths; the per-frame visibility shortcut is left
+  // out for its cost, and the topology pass (on a budget) mends detours.
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION |
                   (q > 0 ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
   p.obstacleAvoidanceType = static_cast<unsigned char>(q > 0 ? q - 1 : 0);
   p.queryFilterType = 0;
@@ -88,6 +92,10 @@ struct NavServer::Impl {
   std::vector<const NavMeshSurface*> used;  // the surfaces of the current mesh
   NavStats stats;
   std::vector<AgentSlot> slots;
+  // The last destination looked up: a horde is sent to the same point many times a frame.
+  Vec3 lastTarget{1e30f};
+  dtPolyRef lastTargetRef = 0;
+  Vec3 lastTargetPoint{0};
 
   ~Impl() { Free(); }
   void Free() {
@@ -99,6 +107,8 @@ struct NavServer::Impl {
     query = nullptr;
     mesh = nullptr;
     stats.polygons = 0;
+    lastTarget = Vec3(1e30f);
+    lastTargetRef = 0;
   }
 
   void MakeCrowd(int cap) {
@@ -291,7 +301,9 @@ bool NavServer::Build() {
   m.mesh = built.mesh;
   m.query = dtAllocNavMeshQuery();
   m.query->init(m.mesh, kMaxQueryNodes);
-  m.maxRadius = std::max(0.1f, settings.agentRadius);
+  // The crowd's neighbour grid has cells of three times this; coarser cells mean fewer cells to
+  // visit per neighbour query in a packed horde.
+  m.maxRadius = std::max(0.1f, settings.agentRadius) * 2;
   m.MakeCrowd(std::max(64, surfaces.front()->maxAgents));
   m.stats.polygons = built.polygons;
   char line[160];
@@ -457,11 +469,18 @@ bool NavServer::SetDestination(NavAgent& a, Vec3 target) {
     Log::Warning(a.object().Path() + ": SetDestination on an agent that is not on a navigation mesh");
     return false;
   }
-  dtPolyRef ref;
-  float pt[3];
-  if (!m.Nearest(&target.x, kTargetExtents, &ref, pt)) return false;
-  s->destPoint = FromArr(pt);
-  s->destRef = ref;
+  if (target != m.lastTarget) {
+    float pt[3];
+    m.Nearest(&target.x, kTargetExtents, &m.lastTargetRef, pt);
+    m.lastTarget = target;
+    m.lastTargetPoint = FromArr(pt);
+  }
+  if (!m.lastTargetRef) return false;
+  // A destination that moved by less than this is left where it is: the agent gets there anyway.
+  constexpr float kSmallMove = 0.05f;
+  if (s->hasDestination && !s->arrived && glm::distance(s->destPoint, m.lastTargetPoint) < kSmallMove) return true;
+  s->destPoint = m.lastTargetPoint;
+  s->destRef = m.lastTargetRef;
   s->hasDestination = true;
   s->arrived = false;
   s->destinationDirty = true;
