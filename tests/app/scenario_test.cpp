@@ -78,6 +78,27 @@ TEST(Splash, TheSplashPlaysForItsLengthAndFadesIntoTheHub) {
   EXPECT_EQ(engine.FindObjectsOfType<TovikKits>().size(), 1u) << "the hub's own copy removed itself";
 }
 
+TEST(Splash, RestartGameStartsOverFromTheFirstSceneWithAFreshStore) {
+  holdout::RegisterAllTypes();
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Fresh("restart");
+  Engine engine(c);
+  engine.LoadSceneNow("_First");
+  engine.RunFrames(330, 1 / 60.f);
+  ASSERT_EQ(engine.activeSceneName(), "NewHome");
+  Handle<Object> oldKit = &TovikKits::k->object();
+  TovikKits::k->RestartGame();
+  engine.RunFrames(2, 1 / 60.f);
+  EXPECT_EQ(engine.activeSceneName(), "_First");
+  EXPECT_FALSE(oldKit) << "the old kit went, so the first scene's own one takes over";
+  ASSERT_NE(TovikKits::k, nullptr);
+  EXPECT_NE(engine.Find("Splash"), nullptr) << "the splash plays again";
+  engine.RunFrames(330, 1 / 60.f);
+  EXPECT_EQ(engine.activeSceneName(), "NewHome");
+  EXPECT_EQ(engine.FindObjectsOfType<TovikKits>().size(), 1u);
+}
+
 TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) {
   fs::path data = Fresh("launch");
   fs::path trace = data / "trace.jsonl", script = data / "space.txt";
