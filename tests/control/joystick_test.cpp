@@ -1,0 +1,209 @@
+// The on-screen stick: values from the pointer, taps, the dash touch cycle and an inactive hub.
+#include <cmath>
+
+#include "fixture.h"
+
+namespace control_test {
+namespace {
+
+constexpr Vec2 kCentre{400, 500};
+
+struct ValueCase {
+  const char* name;
+  Vec2 offset;  // pointer from where the touch began, in pixels
+  bool horizontal, vertical;
+  float maxRange;
+  Vec2 expected;
+};
+
+TEST_F(StickTest, ValuesFollowThePointerWithinTheRangeAndTheAxisSwitches) {
+  const ValueCase cases[] = {
+      {"beyond the range", {120, 0}, true, true, 50, {1, 0}},
+      {"inside the range", {30, 40}, true, true, 50, {0.6f, 0.8f}},
+      {"clamped along the diagonal", {-300, -400}, true, true, 50, {-0.6f, -0.8f}},
+      {"half way left", {-25, 0}, true, true, 50, {-0.5f, 0}},
+      {"horizontal off", {30, 40}, false, true, 50, {0, 0.8f}},
+      {"vertical off", {30, 40}, true, false, 50, {0.6f, 0}},
+      {"no range", {30, 40}, true, true, 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stick->_horizontalAxisEnabled = c.horizontal;
+    stick->_verticalAxisEnabled = c.vertical;
+    stick->_maxRange = c.maxRange;
+    Down(kCentre);
+    Move(kCentre + c.offset);
+    EXPECT_NEAR(LastValue().x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(LastValue().y, c.expected.y, 1e-5f);
+    // The knob stays within the range of the centre, the base sits where the touch began.
+    Vec2 knob = Vec2(stick->_knobTransform->position());
+    EXPECT_LE(glm::length(knob - kCentre), c.maxRange + 1e-3f);
+    EXPECT_NEAR(background->object().position().x, kCentre.x, 1e-3f);
+    Up(kCentre + c.offset);
+    EXPECT_EQ(LastValue(), Vec2(0, 0)) << "a release resets the stick";
+  }
+}
+
+TEST_F(StickTest, ATouchRaisesTheValueEveryFrameAndDimsTheBase) {
+  stick->_pressedOpacity = 0.5f;
+  Down(kCentre);
+  EXPECT_EQ(recorder->Count("PointerDown"), 1);
+  EXPECT_FLOAT_EQ(background->alpha, 0.8f) << "the frame's update puts the initial opacity back";
+  recorder->Clear();
+  Move(kCentre + Vec2(60, 0));
+  Frames(4);  // the finger rests
+  EXPECT_EQ(recorder->Count("JoystickUpdate"), 5) << "also when the value does not change";
+  EXPECT_EQ(LastValue(), Vec2(1, 0));
+}
+
+TEST_F(StickTest, WithBothAxesOffATouchRaisesNoValueUntilItEnds) {
+  stick->_horizontalAxisEnabled = stick->_verticalAxisEnabled = false;
+  Down(kCentre);
+  Move(kCentre + Vec2(60, 0));
+  Frames(3);
+  EXPECT_EQ(recorder->Count("JoystickUpdate"), 0);
+  Up(kCentre);
+  EXPECT_EQ(recorder->Count("JoystickUpdate"), 1) << "the reset still sends (0, 0)";
+}
+
+TEST_F(StickTest, TheCentreFollowsTheFingerWhenDynamic) {
+  stick->_isCenterDynamic = true;
+  Down(kCentre);
+  Move(kCentre + Vec2(80, 0));
+  EXPECT_NEAR(stick->_neutralPosition.x, kCentre.x + 50, 1e-3f) << "dragged by the range";
+  EXPECT_NEAR(background->object().position().x, kCentre.x + 50, 1e-3f);
+  Frame();
+  EXPECT_NEAR(LastValue().x, 0.6f, 1e-4f) << "30 pixels from the new centre";
+}
+
+struct TapCase {
+  const char* name;
+  float seconds;    // held
+  float fraction;   // of the screen width moved
+  bool tap;
+};
+
+TEST_F(StickTest, AShortTouchThatBarelyMovedIsATap) {
+  const float width = engine->screenSize().x;
+  const TapCase cases[] = {
+      {"still and short", 0.2f, 0, true},
+      {"moved 15 percent", 0.5f, 0.15f, true},
+      {"moved 25 percent", 0.5f, 0.25f, false},
+      {"held just under 2 s", 1.9f, 0, true},
+      {"held 2 s or more", 2.05f, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    Vec2 start{100, 500};
+    Down(start);
+    RunFor(c.seconds);
+    Up(start + Vec2(c.fraction * width, 0));
+    EXPECT_EQ(recorder->Count("Tap"), c.tap ? 1 : 0);
+    EXPECT_EQ(recorder->Count("PointerUp"), 1);
+  }
+}
+
+TEST_F(StickTest, ADashTouchAimsAndDashesOnRelease) {
+  Vec3 base = background->object().position();
+  Down(kButton);
+  EXPECT_TRUE(hub->IsDashing);
+  EXPECT_EQ(recorder->Count("PrepareDash"), 1);
+  Move(kButton + Vec2(0, 30));
+  EXPECT_NEAR(LastValue().y, 0.6f, 1e-5f) << "the aim is measured from where the dash touch began";
+  EXPECT_EQ(background->object().position(), base) << "aiming moves neither base nor knob";
+  recorder->Clear();
+  Up(kButton);
+  ASSERT_EQ(recorder->events.size(), 2u);
+  EXPECT_EQ(recorder->events[0], "JoystickUpdate");
+  EXPECT_EQ(recorder->values[0], Vec2(0, 0));
+  EXPECT_EQ(recorder->events[1], "Dash");
+  EXPECT_FALSE(hub->IsDashing);
+  EXPECT_FALSE(stick->dashTouching);
+}
+
+TEST_F(StickTest, ADashTouchDuringTheCooldownReleasesWithoutADash) {
+  hub->DashReady = false;
+  Down(kButton);
+  EXPECT_FALSE(hub->IsDashing);
+  EXPECT_EQ(recorder->Count("PrepareDash"), 0);
+  recorder->Clear();
+  Up(kButton);
+  EXPECT_EQ(recorder->Count("JoystickUpdate"), 1);
+  EXPECT_EQ(LastValue(), Vec2(0, 0));
+  EXPECT_EQ(recorder->Count("Dash"), 0);
+}
+
+TEST_F(StickTest, ADashHeldOverTwoSecondsOfRealTimeReleasesItself) {
+  Down(kButton);
+  engine->time().timeScale = 0.25f;  // aiming runs in slow motion; the limit is real time
+  RunFor(1.9);
+  EXPECT_EQ(recorder->Count("Dash"), 0);
+  RunFor(0.2);
+  EXPECT_EQ(recorder->Count("Dash"), 1);
+  EXPECT_FALSE(stick->dashTouching);
+  Up(kButton);
+  EXPECT_EQ(recorder->Count("Dash"), 1) << "the late release finds no dash touch";
+}
+
+TEST_F(StickTest, AnInactiveHubHidesTheStickAndSendsNoInput) {
+  Down(kCentre);
+  Move(kCentre + Vec2(60, 0));
+  hub->IsActive = false;
+  recorder->Clear();
+  Frames(3);
+  EXPECT_FLOAT_EQ(background->alpha, 0);
+  EXPECT_EQ(recorder->Count("PointerUp"), 3);
+  ASSERT_EQ(recorder->Count("JoystickUpdate"), 3);
+  for (Vec2 v : recorder->values) EXPECT_EQ(v, Vec2(0, 0));
+  hub->IsActive = true;
+  Frame();
+  EXPECT_FLOAT_EQ(background->alpha, 0.8f);
+}
+
+TEST_F(StickTest, TheHubShowsAndHidesTheStickAndAWakingStickActivatesTheHub) {
+  hub->OnSetActiveInput(false);
+  EXPECT_FALSE(stick->object().activeSelf());
+  hub->OnSetActiveInput(true);
+  EXPECT_TRUE(stick->object().activeSelf());
+
+  hub->IsActive = false;
+  Object* second = engine->CreateObject("SecondStick");
+  second->AddComponent<UIJoystick>();
+  EXPECT_TRUE(hub->IsActive);
+  engine->Destroy(second);
+  Frame();
+  hub->OnSetActiveInput(false);  // the destroyed stick left the event
+  EXPECT_FALSE(stick->object().activeSelf());
+}
+
+TEST(Helpers, ToIsoTurnsInputByFortyFiveDegreesAboutTheVerticalAxis) {
+  const float h = std::sqrt(0.5f);
+  struct {
+    Vec3 in, out;
+  } cases[] = {{{0, 0, 1}, {h, 0, h}}, {{1, 0, 0}, {h, 0, -h}}, {{0, 2, 0}, {0, 2, 0}}, {{-3, 0, 0}, {-3 * h, 0, 3 * h}}};
+  for (auto& c : cases) {
+    Vec3 r = Helpers::ToIso(c.in);
+    EXPECT_NEAR(r.x, c.out.x, 1e-5f);
+    EXPECT_NEAR(r.y, c.out.y, 1e-5f);
+    EXPECT_NEAR(r.z, c.out.z, 1e-5f);
+  }
+}
+
+TEST(Event, ListenersThatLeaveWhileRaisingAreNotCalledAndNewOnesWaitForTheNextRaise) {
+  Event<int> e;
+  std::vector<std::string> calls;
+  SubscriptionId second = 0;
+  e.Subscribe([&](int) {
+    calls.push_back("first");
+    e.Unsubscribe(second);
+    e.Subscribe([&](int) { calls.push_back("late"); });
+  });
+  second = e.Subscribe([&](int) { calls.push_back("second"); });
+  e.Raise(1);
+  EXPECT_EQ(calls, std::vector<std::string>({"first"}));
+  EXPECT_EQ(e.subscriberCount(), 2u);
+}
+
+}  // namespace
+}  // namespace control_test
