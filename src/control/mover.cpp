@@ -19,6 +19,7 @@ void TamblewickMover::Describe(TypeBuilder<TamblewickMover>& t) {
   t.Field("_rbd", &TamblewickMover::_rbd);
   t.Field("_humanoidAnimationManager", &TamblewickMover::_humanoidAnimationManager);
   t.Field("canMove", &TamblewickMover::canMove);
+  t.Operation("SetCanMove", &TamblewickMover::SetCanMove);
   t.Operation("PrepareDash", &TamblewickMover::PrepareDash);
   t.Operation("Dash", &TamblewickMover::Dash);
 }

@@ -63,6 +63,8 @@ class TamblewickMover : public platform::Component, public IInteractor {
   void PhysicsStep() override;
 
   void OnJoystickUpdate(platform::Vec2 newMoveDirection);
+  // For callers that know the mover by name only (death, attack wind-ups, level intros).
+  void SetCanMove(bool on) { canMove = on; }
   void PrepareDash();
   void Dash();
   bool IsInteractable() const override;

@@ -56,6 +56,16 @@ TEST_F(MoverTest, AZeroStickStopsTheBodyButKeepsItsFacing) {
   EXPECT_FLOAT_EQ(animator->GetFloat("Move"), 0);
 }
 
+TEST_F(MoverTest, CodeThatKnowsTheMoverByNameCanStopIt) {
+  hub->OnJoystickUpdated({1, 0});
+  ASSERT_TRUE(engine->CallOperation(*mover, "SetCanMove", OpArg(0)));
+  hub->OnJoystickUpdated({1, 0});
+  EXPECT_EQ(mover->_currentInputVector, Vec3(0));
+  engine->CallOperation(*mover, "SetCanMove", OpArg(1));
+  hub->OnJoystickUpdated({1, 0});
+  EXPECT_NEAR(mover->_currentInputVector.x, 10, 1e-4f);
+}
+
 TEST_F(MoverTest, TheActorMayInteractOnlyWhileNearlyStill) {
   // The speed-scaled input must be shorter than the square root of 0.2 (moveSpeed 10).
   struct {
