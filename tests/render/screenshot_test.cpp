@@ -66,15 +66,15 @@ class ScreenshotTest : public RenderTest {
     Box("Pillar", {-3, 0.5f, 0}, {1, 1, 1, 1});
   }
 
-  Image Capture() {
+  PixelImage Capture() {
     engine->Frame(rendertest::kDt);
-    Image img;
+    PixelImage img;
     std::string error;
     EXPECT_TRUE(CaptureFrame(*engine, img, error)) << error;
     return img;
   }
   // Where a world point shows in the capture (x from the left, y from the top).
-  Color At(const Image& img, Vec3 world) {
+  Color At(const PixelImage& img, Vec3 world) {
     auto v = FindView(*engine, engine->screenSize());
     Vec4 c = v->viewProjection * Vec4(world, 1);
     Vec2 ndc = Vec2(c) / c.w;
@@ -92,7 +92,7 @@ class ScreenshotTest : public RenderTest {
 
 TEST_F(ScreenshotTest, TheFixtureSceneHasItsSizeItsRedBoxAndItsSky) {
   EXPECT_EQ(engine->screenSize(), window->drawableSize());
-  Image img = Capture();
+  PixelImage img = Capture();
   ASSERT_EQ(img.width, static_cast<int>(engine->screenSize().x));
   ASSERT_EQ(img.height, static_cast<int>(engine->screenSize().y));
   std::set<uint32_t> colours;
@@ -114,7 +114,7 @@ TEST_F(ScreenshotTest, TheFixtureSceneHasItsSizeItsRedBoxAndItsSky) {
 }
 
 TEST_F(ScreenshotTest, ThePillarShadowsTheGroundBesideIt) {
-  Image img = Capture();
+  PixelImage img = Capture();
   Color shadowed = At(img, {-2.2f, 0, 0.8f});
   Color lit = At(img, {-2.2f, 0, -2.5f});
   EXPECT_LT(Brightness(shadowed), Brightness(lit) * 0.75f) << Show(shadowed) << " vs " << Show(lit);
@@ -167,7 +167,7 @@ TEST_F(ScreenshotTest, AddedPassesDrawOverTheWorldEveryFrame) {
   window->device().AddPass(std::move(pass));
   engine->Frame(rendertest::kDt);  // Present draws to the window
   EXPECT_EQ(p->calls, 1);
-  Image img = Capture();
+  PixelImage img = Capture();
   EXPECT_EQ(p->calls, 3);
   EXPECT_TRUE(p->sawView);
   EXPECT_TRUE(Near(img.At(2, img.height - 3), {0, 1, 0, 1}, 0.01f)) << Show(img.At(2, img.height - 3));

@@ -70,7 +70,7 @@ TEST_F(FontTest, MeasuresAndLaysOutLines) {
 }
 
 TEST_F(FontTest, RendersTextIntoAnImage) {
-  Image img = font->Render("HP 100", {1, 0.5f, 0, 1});
+  PixelImage img = font->Render("HP 100", {1, 0.5f, 0, 1});
   EXPECT_GE(img.width, static_cast<int>(font->Measure("HP 100").x));
   int covered = 0;
   for (int y = 0; y < img.height; ++y)
@@ -94,7 +94,7 @@ TEST(FontLoadTest, AMissingOrBrokenFileIsAnError) {
 }
 
 TEST(PngTest, WritesAFileThatReadsBackAndReportsBadPaths) {
-  Image img(3, 2);
+  PixelImage img(3, 2);
   for (int i = 0; i < 6; ++i) img.rgba[static_cast<size_t>(i) * 4 + 0] = static_cast<uint8_t>(i * 40), img.rgba[static_cast<size_t>(i) * 4 + 3] = 255;
   auto file = std::filesystem::temp_directory_path() / ("holdout-render-png-" + std::to_string(::getpid()) + ".png");
   std::string error;
@@ -112,7 +112,7 @@ TEST(PngTest, WritesAFileThatReadsBackAndReportsBadPaths) {
   EXPECT_EQ(img.At(0, 0).r, 120 / 255.0f);
   EXPECT_FALSE(WritePng("/proc/no-such-dir/x.png", img, error));
   EXPECT_NE(error.find("/proc/no-such-dir/x.png"), std::string::npos) << error;
-  EXPECT_FALSE(WritePng(file, Image(), error));
+  EXPECT_FALSE(WritePng(file, PixelImage(), error));
 }
 
 }  // namespace

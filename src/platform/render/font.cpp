@@ -135,16 +135,17 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, float pixelH
   return f;
 }
 
-std::shared_ptr<Font> Font::Default(float pixelHeight) {
+std::shared_ptr<Font> Font::Default(float pixelHeight, bool bold) {
   static std::mutex lock;
-  static std::map<int, std::shared_ptr<Font>> cache;
+  static std::map<std::pair<int, bool>, std::shared_ptr<Font>> cache;
   int size = std::clamp(static_cast<int>(std::lround(pixelHeight)), 4, 256);
   std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(size);
+  auto it = cache.find({size, bold});
   if (it != cache.end()) return it->second;
   std::string error;
-  auto f = Load(kDefaultFontFile, static_cast<float>(size), error);
-  cache[size] = f;
+  auto f = Load(bold ? kDefaultBoldFontFile : kDefaultFontFile, static_cast<float>(size), error);
+  if (!f && bold) f = Load(kDefaultFontFile, static_cast<float>(size), error);
+  cache[{size, bold}] = f;
   return f;
 }
 
@@ -218,9 +219,33 @@ void Font::Layout(std::string_view text, Vec2 origin, std::vector<GlyphQuad>& ou
   }
 }
 
-Image Font::Render(std::string_view text, Color color, float lineSpacing) const {
+float Font::Advance(uint32_t codepoint, uint32_t previous) const {
+  const Glyph* g = Find(codepoint);
+  if (!g) return 0;
+  float advance = g->packed.xadvance;
+  if (previous != 0)
+    if (const Glyph* p = Find(previous))
+      advance += static_cast<float>(stbtt_GetGlyphKernAdvance(&data_->info, p->index, g->index)) * data_->scale;
+  return advance;
+}
+
+bool Font::Place(uint32_t codepoint, Vec2 pen, GlyphQuad& q) const {
+  const Glyph* g = Find(codepoint);
+  if (!g) return false;
+  const stbtt_packedchar& p = g->packed;
+  if (p.x1 <= p.x0 || p.y1 <= p.y0) return false;
+  const float inverseW = 1.0f / static_cast<float>(atlasWidth_), inverseH = 1.0f / static_cast<float>(atlasHeight_);
+  q.codepoint = codepoint;
+  q.min = {pen.x + p.xoff, pen.y - p.yoff2};
+  q.max = {pen.x + p.xoff2, pen.y - p.yoff};
+  q.uvTopLeft = {static_cast<float>(p.x0) * inverseW, static_cast<float>(p.y0) * inverseH};
+  q.uvBottomRight = {static_cast<float>(p.x1) * inverseW, static_cast<float>(p.y1) * inverseH};
+  return true;
+}
+
+PixelImage Font::Render(std::string_view text, Color color, float lineSpacing) const {
   Vec2 size = Measure(text, lineSpacing);
-  Image img(std::max(1, static_cast<int>(std::ceil(size.x)) + 2), std::max(1, static_cast<int>(std::ceil(size.y))));
+  PixelImage img(std::max(1, static_cast<int>(std::ceil(size.x)) + 2), std::max(1, static_cast<int>(std::ceil(size.y))));
   std::vector<GlyphQuad> quads;
   // Baseline of the first line, in image pixels measured from the bottom.
   Layout(text, {1, static_cast<float>(img.height) - ascent_}, quads, lineSpacing);

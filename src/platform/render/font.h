@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 namespace platform {
 
-// The font the game's texts use (the fonts-dejavu-core package).
+// The fonts the game's texts use (the fonts-dejavu-core package).
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDefaultBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Code points of UTF-8 text; a malformed sequence reads as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
@@ -36,9 +37,9 @@ class Font {
  public:
   // Bakes the font file at a pixel height; none with `error` when the file is missing or not a font.
   static std::shared_ptr<Font> Load(const std::filesystem::path& file, float pixelHeight, std::string& error);
-  // The default font at a pixel height (rounded to whole pixels), baked once; none if the font
-  // is not installed.
-  static std::shared_ptr<Font> Default(float pixelHeight = 32);
+  // The default font (or its bold face) at a pixel height (rounded to whole pixels), baked once;
+  // none if the font is not installed. A missing bold face falls back to the regular one.
+  static std::shared_ptr<Font> Default(float pixelHeight = 32, bool bold = false);
   ~Font();
 
   float pixelHeight() const { return pixelHeight_; }
@@ -54,13 +55,19 @@ class Font {
   // line below. Glyphs the font lacks show as "?". Appends to `out`.
   void Layout(std::string_view text, Vec2 origin, std::vector<GlyphQuad>& out, float lineSpacing = 1) const;
 
+  // One glyph at a time, for layouts that mix fonts: the pen's advance over `codepoint` (after
+  // `previous`, for kerning; 0 for none), and its quad with the pen at `pen` on the baseline
+  // (false for a glyph with no pixels, such as a space).
+  float Advance(uint32_t codepoint, uint32_t previous = 0) const;
+  bool Place(uint32_t codepoint, Vec2 pen, GlyphQuad& out) const;
+
   // The atlas: one coverage byte per pixel, top row first.
   int atlasWidth() const { return atlasWidth_; }
   int atlasHeight() const { return atlasHeight_; }
   const std::vector<uint8_t>& atlas() const { return atlas_; }
 
   // The text drawn into a new image just large enough for it, in one colour on transparent.
-  Image Render(std::string_view text, Color color, float lineSpacing = 1) const;
+  PixelImage Render(std::string_view text, Color color, float lineSpacing = 1) const;
 
  private:
   Font() = default;

@@ -1,4 +1,4 @@
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,13 @@
 
 namespace platform {
 
-Color Image::At(int x, int y) const {
+Color PixelImage::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
   const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-void Image::FlipRows() {
+void PixelImage::FlipRows() {
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
   for (int y = 0; y < height / 2; ++y) {
     uint8_t* a = Row(y);
@@ -26,7 +26,7 @@ void Image::FlipRows() {
   }
 }
 
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
+bool WritePng(const std::filesystem::path& file, const PixelImage& image, std::string& error) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
     error = "the image is empty";
     return false;

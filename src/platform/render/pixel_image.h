@@ -9,12 +9,12 @@
 
 namespace platform {
 
-struct Image {
+struct PixelImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // top row first
 
-  Image() = default;
-  Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
+  PixelImage() = default;
+  PixelImage(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
   bool empty() const { return width <= 0 || height <= 0; }
   // x from the left, y from the top; transparent black outside the image.
   Color At(int x, int y) const;
@@ -24,6 +24,6 @@ struct Image {
 };
 
 // Writes the image as a PNG, replacing the file atomically; false with `error` on failure.
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
+bool WritePng(const std::filesystem::path& file, const PixelImage& image, std::string& error);
 
 }  // namespace platform

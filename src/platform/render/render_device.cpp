@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/passes.h"
+
 namespace platform {
 
 namespace {
@@ -128,7 +130,9 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
   return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+}  // namespace
+
+unsigned LinkProgram(const char* vertex, const char* fragment, std::string& error) {
   GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -153,6 +157,10 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
   }
   return p;
 }
+
+namespace {
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) { return LinkProgram(vertex, fragment, error); }
 
 struct Program {
   GLuint id = 0;
@@ -319,6 +327,8 @@ RenderDevice::RenderDevice(Engine& engine) : engine_(engine), gpu_(std::make_uni
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   passes_.push_back(std::make_unique<WorldPass>(gpu_.get()));
+  passes_.push_back(std::make_unique<EffectsPass>());
+  passes_.push_back(std::make_unique<UiPass>());
 }
 
 RenderDevice::~RenderDevice() = default;
@@ -468,9 +478,19 @@ void WorldPass::Draw(RenderContext& ctx) {
   glDisable(GL_CULL_FACE);
 }
 
+void RenderDevice::DrawInstances(const std::vector<DrawBatch>& batches) {
+  std::vector<size_t> first = gpu_->Upload(batches);
+  for (size_t i = 0; i < batches.size(); ++i) {
+    if (batches[i].instances.empty()) continue;
+    gpu_->DrawBatch(batches[i], first[i]);
+    CountDrawCall();
+  }
+  glBindVertexArray(0);
+}
+
 void RenderDevice::DrawToWindow(Vec2 size) { DrawFrame(0, size); }
 
-bool RenderDevice::Capture(Vec2 size, Image& out, std::string& error) {
+bool RenderDevice::Capture(Vec2 size, PixelImage& out, std::string& error) {
   if (!ok()) {
     error = error_;
     return false;
@@ -503,7 +523,7 @@ bool RenderDevice::Capture(Vec2 size, Image& out, std::string& error) {
     return false;
   }
   DrawFrame(g.captureFbo, size);
-  out = Image(w, h);
+  out = PixelImage(w, h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g.captureFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());

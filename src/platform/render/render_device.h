@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 #include "platform/render/render_world.h"
 
 namespace platform {
@@ -59,7 +59,7 @@ class RenderDevice {
   // Draws the engine's current state into the window's framebuffer.
   void DrawToWindow(Vec2 size);
   // Draws into an offscreen buffer of `size` pixels and reads it back (top row first).
-  bool Capture(Vec2 size, Image& out, std::string& error);
+  bool Capture(Vec2 size, PixelImage& out, std::string& error);
   // Waits until the GPU has finished (benchmarks).
   void Finish();
 
@@ -71,6 +71,10 @@ class RenderDevice {
   unsigned TextureOf(const std::shared_ptr<Texture>& texture);
   unsigned whiteTexture() const;
   void CountDrawCall() { ++stats_.drawCalls; }
+  // Draws the batches' instances of the primitive meshes with the program the pass has bound,
+  // which reads the world pass's vertex attributes (0 position, 1 normal, 3-6 model matrix,
+  // 7-9 normal matrix, 10 colour).
+  void DrawInstances(const std::vector<DrawBatch>& batches);
 
   struct Gpu;  // the GL objects, internal to the device and its built-in passes
 
@@ -83,6 +87,9 @@ class RenderDevice {
   RenderStats stats_;
   std::string error_;
 };
+
+// Compiles and links a GL program for a pass; 0 with `error` on failure.
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
 // The engine's render device, when it has a window; none in headless runs.
 RenderDevice* RenderDeviceOf(Engine& engine);

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool CaptureFrame(Engine& engine, Image& out, std::string& error) {
+bool CaptureFrame(Engine& engine, PixelImage& out, std::string& error) {
   RenderDevice* device = RenderDeviceOf(engine);
   if (!device) {
     error = "this run has no window to draw with (headless)";
@@ -14,7 +14,7 @@ bool CaptureFrame(Engine& engine, Image& out, std::string& error) {
 }
 
 bool TakeScreenshot(Engine& engine, const std::string& file, std::string& error) {
-  Image frame;
+  PixelImage frame;
   if (!CaptureFrame(engine, frame, error)) return false;
   return WritePng(file, frame, error);
 }

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/core/engine.h"
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 namespace platform {
 
 // The frame as the player would see it now, top row first.
-bool CaptureFrame(Engine& engine, Image& out, std::string& error);
+bool CaptureFrame(Engine& engine, PixelImage& out, std::string& error);
 // Writes the frame as a PNG; false with `error` (headless run, bad path, GL failure).
 bool TakeScreenshot(Engine& engine, const std::string& file, std::string& error);
 

@@ -1,0 +1,104 @@
+#include "platform/render/passes.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/effects_mesh.h"
+#include "platform/render/ui_mesh.h"
+
+namespace platform {
+
+namespace {
+
+// The outline: the back faces of the outlined primitives pushed out by a number of pixels on the
+// screen, in one colour; the object's own front faces cover all but the rim. Pushing along the
+// direction from the primitive's centre (every primitive is centred on its origin) keeps the
+// rim closed at a box's corners, where face normals would split it.
+const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uViewProjection;
+uniform vec2 uViewport;
+uniform float uWidth;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 clip = uViewProjection * model * vec4(aPosition, 1.0);
+  vec2 out2 = (uViewProjection * vec4(mat3(model) * aPosition, 0.0)).xy;
+  if (dot(out2, out2) > 1e-12) clip.xy += normalize(out2) * uWidth * 2.0 / uViewport * clip.w;
+  gl_Position = clip;
+}
+)";
+
+const char* kOutlineFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+}  // namespace
+
+EffectsPass::~EffectsPass() {
+  if (outlineProgram_) glDeleteProgram(outlineProgram_);
+}
+
+void EffectsPass::DrawOutlines(RenderContext& ctx) {
+  FxServer* fx = ctx.engine.server<FxServer>();
+  if (!fx || fx->All<Outline>().empty() || outlineFailed_) return;
+  if (!outlineProgram_) {
+    std::string error;
+    outlineProgram_ = LinkProgram(kOutlineVertex, kOutlineFragment, error);
+    if (!outlineProgram_) {
+      outlineFailed_ = true;
+      return;
+    }
+  }
+  glUseProgram(outlineProgram_);
+  const Mat4& vp = ctx.frame.view.viewProjection;
+  glUniformMatrix4fv(glGetUniformLocation(outlineProgram_, "uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+  glUniform2f(glGetUniformLocation(outlineProgram_, "uViewport"), ctx.targetSize.x, ctx.targetSize.y);
+  GLint colorAt = glGetUniformLocation(outlineProgram_, "uColor");
+  GLint widthAt = glGetUniformLocation(outlineProgram_, "uWidth");
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glFrontFace(ctx.frame.view.mirrored ? GL_CW : GL_CCW);
+  bool blending = false;
+  for (const Outline* o : fx->All<Outline>()) {
+    if (!o->visible() || o->color.a <= 0 || !(o->width > 0)) continue;
+    OutlineBatches(*o, batches_);
+    if (batches_.empty()) continue;
+    if (o->color.a < 0.999f && !blending) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      blending = true;
+    }
+    glUniform4f(colorAt, o->color.r, o->color.g, o->color.b, o->color.a);
+    glUniform1f(widthAt, o->width);
+    ctx.device.DrawInstances(batches_);
+  }
+  glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+void EffectsPass::Draw(RenderContext& ctx) {
+  if (!ctx.hasView) return;
+  DrawOutlines(ctx);
+  BuildEffectsMesh(ctx.engine, ctx.frame.view, ctx.targetSize, mesh_);
+  drawer_.Draw(ctx, mesh_, ctx.frame.view.viewProjection, ctx.targetSize);
+}
+
+void UiPass::Draw(RenderContext& ctx) {
+  BuildUiMesh(ctx.engine, mesh_);
+  Vec2 screen = glm::max(ctx.engine.screenSize(), Vec2(1));
+  Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
+  drawer_.Draw(ctx, mesh_, ortho, screen);
+}
+
+}  // namespace platform

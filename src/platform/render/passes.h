@@ -1,0 +1,40 @@
+#pragma once
+// The render device's passes over the world: the effects (order 100) and the UI (order 1000).
+// Each builds its triangles on the CPU (effects_mesh.h, ui_mesh.h) and draws them; the device
+// adds both when it is made.
+#include <vector>
+
+#include "platform/render/color_mesh.h"
+#include "platform/render/overlay_gpu.h"
+#include "platform/render/render_device.h"
+
+namespace platform {
+
+class EffectsPass : public RenderPass {
+ public:
+  ~EffectsPass() override;
+  int order() const override { return 100; }
+  void Draw(RenderContext& ctx) override;
+  const ColorMesh& mesh() const { return mesh_; }
+
+ private:
+  void DrawOutlines(RenderContext& ctx);
+  MeshDrawer drawer_;
+  ColorMesh mesh_;
+  std::vector<DrawBatch> batches_;
+  unsigned outlineProgram_ = 0;
+  bool outlineFailed_ = false;
+};
+
+class UiPass : public RenderPass {
+ public:
+  int order() const override { return 1000; }
+  void Draw(RenderContext& ctx) override;
+  const ColorMesh& mesh() const { return mesh_; }
+
+ private:
+  MeshDrawer drawer_;
+  ColorMesh mesh_;
+};
+
+}  // namespace platform
