@@ -13,6 +13,9 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::RelicSO>();
   platform::Register<Kavrel::TalentSO>();
   platform::Register<Kavrel::ItemSO>();
+  platform::Register<Kavrel::HealthSystem>();
+  platform::Register<Kavrel::Hitbox>();
+  platform::Register<Kavrel::Shield>();
 }
 
 }  // namespace holdout

@@ -1,0 +1,385 @@
+#include "combat/health_system.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "combat/res.h"
+#include "combat/run_links.h"
+#include "combat/shield.h"
+#include "platform/anim/animation.h"
+#include "platform/core/content_error.h"
+#include "platform/fx/outline.h"
+#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
+#include "progress/currency_ui.h"
+#include "progress/data.h"
+
+using namespace platform;
+
+namespace Kavrel {
+
+namespace {
+
+constexpr const char* kPlayerTag = "Player";
+constexpr const char* kEnemyTag = "Enemy";
+constexpr const char* kCarTag = "Car";
+constexpr float kEffectSeconds = 2;
+constexpr float kWreckSeconds = 10;
+constexpr int kExplodeSoundMs = 200;
+constexpr float kImpactRadius = 2;
+constexpr float kWeaponDropChance = 0.98f;  // a kill roll at or above this drops a weapon
+constexpr float kCoinDropChance = 0.7f;
+constexpr int kCoinBase = 5;
+// The car's authored children: its intact body, the smoke below half health, the fire when spent,
+// and the wreck shown when it is destroyed.
+constexpr size_t kCarBodyChild = 1, kCarSmokeChild = 7, kCarFireChild = 8, kCarWreckChild = 9;
+constexpr const char* kWeapons[] = {"BaseballBat", "Uzi", "Pistol", "Rifle", "Shotgun", "AK47", "Sniper"};
+
+int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
+
+FeedbackPlayer* FeedbackUnder(const Object* holder, const char* name) {
+  Object* o = holder ? holder->Find(name) : nullptr;
+  return o ? o->GetComponent<FeedbackPlayer>() : nullptr;
+}
+
+void Show(const Handle<FeedbackPlayer>& feedback, std::string text) {
+  if (feedback) feedback->PlayText(std::move(text));
+}
+
+// A described number of an asset, or the fallback.
+float AssetNumber(const std::shared_ptr<Asset>& a, std::string_view field, float fallback) {
+  if (!a || !a->type || !a->type->selfOfAsset) return fallback;
+  const FieldInfo* f = a->type->FindField(field);
+  if (!f) return fallback;
+  Json j = f->write(a->type->selfOfAsset(a.get()));
+  return j.is_number() ? j.get<float>() : fallback;
+}
+
+}  // namespace
+
+void HealthSystem::Describe(TypeBuilder<HealthSystem>& t) {
+  t.Field("rawHealth", &HealthSystem::rawHealth);
+  t.Field("health", &HealthSystem::health);
+  t.Field("maxHealth", &HealthSystem::maxHealth);
+  t.Field("destroyOnDeath", &HealthSystem::destroyOnDeath);
+  t.Field("destroyDelay", &HealthSystem::destroyDelay, 0.0f, 3600.0f);
+  t.Field("deathAnimation", &HealthSystem::deathAnimation);
+  t.Field("invincibleDash", &HealthSystem::invincibleDash);
+  t.Field("dieFX", &HealthSystem::dieFX);
+  t.Field("takeDamageFX", &HealthSystem::takeDamageFX);
+  t.Field("takeDamageSFX", &HealthSystem::takeDamageSFX);
+  t.Field("dieSFX", &HealthSystem::dieSFX);
+  t.Field("startColor", &HealthSystem::startColor);
+  t.Field("isDie", &HealthSystem::isDie);
+  t.Operation("TakeDamage", static_cast<bool (HealthSystem::*)(int)>(&HealthSystem::TakeDamage));
+  t.Operation("LifeSteal", &HealthSystem::LifeSteal);
+  t.Operation("RestoreHeal", &HealthSystem::RestoreHeal);
+  t.Operation("RestoreHealth", &HealthSystem::RestoreHealth);
+  t.Operation("RecoveryHPSkill", &HealthSystem::RecoveryHPSkill);
+  t.Operation("UpdateBarAgent", &HealthSystem::UpdateBarAgent);
+  t.Operation("Die", &HealthSystem::Die);
+  t.Operation("ZombieDeathImpact", &HealthSystem::ZombieDeathImpact);
+}
+
+// ---- Start ----
+
+void HealthSystem::OnStart() {
+  playerData = RES::PlayerData();
+  const bool isPlayer = object().CompareTag(kPlayerTag);
+  if (isPlayer && playerData) playerData->LoadStats();
+
+  const Object* feedbacks = object().Find("DamageFeedback");
+  damageFeedback = FeedbackUnder(feedbacks, "NormalAttack");
+  lifestealFeedback = FeedbackUnder(feedbacks, "Lifesteal");
+  evasionFeedback = FeedbackUnder(feedbacks, "EvasionText");
+  critFeedback = FeedbackUnder(feedbacks, "CritText");
+
+  maxHealth = StartingMaximum();
+  rawHealth = static_cast<float>(maxHealth);
+  health = maxHealth;
+  healthBar = object().GetComponent<HealthBar>();
+  RefreshBar();
+  MirrorToSheet();
+
+  if (isPlayer && playerData && playerData->recovery > 0)
+    InvokeRepeating("RecoveryHPSkill", kRecoveryPeriod, kRecoveryPeriod);
+}
+
+int HealthSystem::StartingMaximum() const {
+  if (object().CompareTag(kPlayerTag)) return playerData ? playerData->maxHealth : maxHealth;
+  if (!object().CompareTag(kEnemyTag)) return maxHealth;
+  // The agent's base hit points; an enemy without an agent (a practice target) scales its own.
+  float base = static_cast<float>(maxHealth);
+  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent))
+    base = static_cast<float>(ReadNumber(*agent, "maxHP", base));
+  int map = DATA::d ? DATA::d->playerData.playerMap : 0;
+  int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
+  std::string path = "Map/Map" + std::to_string(map);
+  std::shared_ptr<Asset> level;
+  try {
+    level = engine().assets().Load(path);
+  } catch (const ContentError& e) {
+    Log::Error(std::string("HealthSystem: the map asset cannot be used: ") + e.what());
+  }
+  if (!level) Log::Warning("HealthSystem: no map asset \"" + path + "\"; enemy hit points are not scaled by it");
+  float hpScale = AssetNumber(level, "hpScale", 1);
+  return RoundHalfEven(hpScale * base * (static_cast<float>(difficulty) * 0.5f + 1));
+}
+
+// ---- Damage ----
+
+bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
+  Engine& e = engine();
+  RunLinks& links = RunLinks::Of(e);
+  const std::string& tag = object().tag;
+
+  if (tag == kEnemyTag) PlaySound(links.Sound("ZombieSplat"));
+  if (tag == kCarTag) {
+    if (playerData && playerData->currentShieldCount > 0) {
+      SpendShieldCharge();
+      return false;
+    }
+    float share = maxHealth != 0 ? static_cast<float>(health) / static_cast<float>(maxHealth) : 0;
+    const auto& kids = object().children();
+    if (share < 0.5f && kids.size() > kCarSmokeChild) kids[kCarSmokeChild]->SetActive(true);
+    if (share <= 0 && kids.size() > kCarFireChild) kids[kCarFireChild]->SetActive(true);
+  }
+  bool evaded = false;
+  if (tag == kPlayerTag) {
+    if (playerData && playerData->currentShieldCount > 0) {
+      SpendShieldCharge();
+      return false;
+    }
+    PlaySound("Gameplay/Hit");
+    float r = e.random().Value();
+    if (playerData && r < playerData->evasion) {
+      evaded = true;
+      damage = 0;
+    } else if (playerData) {
+      damage -= Trunc(playerData->damageReduction * static_cast<float>(damage));
+    }
+  }
+
+  if (takeDamageFX && links.hitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
+
+  if (evaded) {
+    Show(evasionFeedback, "Miss!");
+  } else {
+    if (damage <= kLargestShownDamage) {
+      if (crit) {
+        if (firstDamage && playerData)
+          damage += RoundHalfEven(playerData->rageMastery * static_cast<float>(damage));
+        Show(critFeedback, std::to_string(damage) + "!");
+      } else {
+        Show(damageFeedback, std::to_string(damage));
+      }
+    }
+    rawHealth -= static_cast<float>(damage);
+    health = Trunc(rawHealth);
+  }
+  RefreshBar();
+  MirrorToSheet();
+  if (health <= 0) {
+    Die();
+    return true;
+  }
+  return false;
+}
+
+void HealthSystem::SpendShieldCharge() {
+  Shield* shield = Shield::instance;
+  if (shield && &shield->engine() == &engine()) shield->DecreseShield();
+  else if (playerData) playerData->currentShieldCount -= 1;
+}
+
+// ---- Heals ----
+
+void HealthSystem::LifeSteal(float value) {
+  if (health >= maxHealth) return;
+  rawHealth += value;
+  health = Trunc(rawHealth);
+  RefreshBar();
+  MirrorToSheet();
+  char text[48];
+  std::snprintf(text, sizeof text, "+%.2f", static_cast<double>(value));
+  Show(lifestealFeedback, text);
+}
+
+void HealthSystem::RestoreHeal(float howMuch) {
+  int n = RoundHalfEven(howMuch);
+  rawHealth = std::min(rawHealth + static_cast<float>(n), static_cast<float>(maxHealth));
+  health = Trunc(rawHealth);
+  RefreshBar();
+  MirrorToSheet();
+  Show(lifestealFeedback, "+" + std::to_string(n));
+}
+
+void HealthSystem::RestoreHealth() {
+  RestoreHeal(static_cast<float>(RoundHalfEven(static_cast<float>(maxHealth) * 0.1f)));
+  PlaySound("Heal");
+}
+
+void HealthSystem::RecoveryHPSkill() {
+  Log::Info("recovery hp skill");
+  if (health < maxHealth && playerData) RestoreHeal(playerData->recovery * static_cast<float>(health));
+}
+
+void HealthSystem::UpdateBarAgent(float healll) {
+  if (healthBar) healthBar->Show(healll, static_cast<float>(maxHealth));
+}
+
+void HealthSystem::RefreshBar() {
+  if (healthBar) healthBar->Show(static_cast<float>(health), static_cast<float>(maxHealth));
+}
+
+// The mover mirrors the player's hit points into the sheet once a frame; doing it at each change
+// too means a dash or an attack in the same frame already sees a death.
+void HealthSystem::MirrorToSheet() {
+  if (playerData && object().CompareTag(kPlayerTag)) playerData->currentHealth = health;
+}
+
+// ---- Death ----
+
+void HealthSystem::SpawnEffect(const std::shared_ptr<Template>& fx, Object* parent) {
+  if (!fx || !fx->root()) return;
+  Engine& e = engine();
+  Object* o = e.Instantiate(*fx->root(), object().position(), Quat{1, 0, 0, 0}, parent);
+  e.Destroy(o, kEffectSeconds);
+}
+
+void HealthSystem::Die() {
+  if (isDie) return;
+  isDie = true;
+  Engine& e = engine();
+  RunLinks& links = RunLinks::Of(e);
+  const std::string tag = object().tag;
+
+  if (tag == kCarTag) {
+    Wreck();
+    return;
+  }
+  if (dieFX && links.hitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
+  if (tag == kPlayerTag) {
+    if (DATA::d) DATA::d->playerData.lifetimeStats.die += 1;
+    if (Component* end = links.gameover()) end->type().Call(*end, "Gameover", OpArg(0));
+  }
+  if (destroyOnDeath) e.Destroy(&object(), destroyDelay);
+  if (auto* animator = object().GetComponentInChildren<Animator>()) {
+    animator->CrossFade(deathAnimation, 0);
+    animator->SetBool("Dead", true);
+    animator->SetTrigger("Die");
+  }
+  if (Component* mover = ComponentNamed(object(), link::kMover)) WriteField(*mover, "canMove", Json(false));
+  if (tag == kEnemyTag) EnemyRewards();
+}
+
+void HealthSystem::EnemyRewards() {
+  Engine& e = engine();
+  RunLinks& links = RunLinks::Of(e);
+  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent)) agent->type().Call(*agent, "Die");
+  if (auto* body = object().GetComponent<Rigidbody>()) {
+    body->SetKinematic(true);
+    body->SetDrag(1);
+  }
+  if (auto* box = object().GetComponent<BoxCollider>()) box->SetTrigger(true);
+  if (auto* outline = object().GetComponentInChildren<Outline>()) outline->SetEnabled(false);
+  if (DATA::d) {
+    Lifetimestats& stats = DATA::d->playerData.lifetimeStats;
+    stats.eliminatesEnemy += 1;
+    if (object().name == "Boss") stats.defeatBoss += 1;
+  }
+
+  Random& random = e.random();
+  if (random.Value() >= kWeaponDropChance) {
+    Template* drop = nullptr;
+    try {
+      drop = e.assets().LoadTemplate("Reward/WeaponDrop");
+    } catch (const ContentError& err) {
+      Log::Error(std::string("HealthSystem: the weapon drop cannot be used: ") + err.what());
+    }
+    if (drop && drop->root()) {
+      Vec3 at = object().position();
+      Object* pickup = e.Instantiate(*drop->root(), at, Quat{1, 0, 0, 0});
+      pickup->SetLocalScale(Vec3(1));
+      float x = at.x + static_cast<float>(random.Range(-6, 5));
+      float z = at.z + static_cast<float>(random.Range(-6, 5));
+      tween::MoveX(*pickup, x, 2);
+      tween::MoveZ(*pickup, z, 2);
+      tween::LocalMoveY(*pickup, 1, 0.5f);
+      std::string weapon = kWeapons[random.Range(0, 6)];
+      for (auto& c : pickup->components()) c->type().Call(*c, "SetId", weapon);
+    }
+  }
+
+  if (random.Value() >= kCoinDropChance) {
+    PlaySound("Coin");
+    int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
+    if (CurrencyUI* bar = CurrencyUI::currencyUI; bar && &bar->engine() == &e) {
+      bar->InitRewardCurrrency("coin", coins);
+      bar->Refresh();
+    } else if (DATA::d) {
+      // No currency bar in this scene: the coins still reach the wallet.
+      DATA::d->playerData.ModifyCoin(coins);
+      DATA::d->SaveData();
+    }
+    if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "coinGain", coins);
+  }
+  if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "enemyCount", 1);
+}
+
+void HealthSystem::Wreck() {
+  Engine& e = engine();
+  RunLinks& links = RunLinks::Of(e);
+  const std::string carPath = object().Path();
+  // The driver leaves: the driving component on the player's child "Driving" (which may be
+  // inactive while its player sits in the car).
+  for (auto& o : e.objects()) {
+    if (o->destroyed()) continue;
+    for (auto& c : o->components()) {
+      if (c->destroyed() || c->type().name != link::kDriving || !ReadBool(*c, "isDriving", false)) continue;
+      auto car = ReadField(*c, "car");
+      if (car && car->is_string() && car->get<std::string>() != carPath) continue;
+      c->type().Call(*c, "ExitDrive");
+    }
+  }
+  const auto& kids = object().children();
+  if (kids.size() > kCarBodyChild) kids[kCarBodyChild]->SetActive(false);
+  if (kids.size() > kCarWreckChild)
+    for (auto& c : kids[kCarWreckChild]->components())
+      if (c->type().name.ends_with("Renderer")) c->SetEnabled(true);
+  if (auto* body = object().GetComponent<Rigidbody>()) body->SetDrag(1);
+  e.Destroy(&object(), kWreckSeconds);
+  if (Component* summoner = links.zombies()) summoner->type().Call(*summoner, "SpawnVehicle");
+  ExplodeSoundLater(this);
+  if (Component* clock = links.gamePlay()) {
+    auto cam = ReadField(*clock, "carcam");
+    Object* camera = cam && cam->is_string() ? e.Find(cam->get<std::string>()) : nullptr;
+    if (auto* shake = camera ? camera->GetComponentInChildren<FeedbackPlayer>() : nullptr) shake->Play();
+  }
+  SpawnEffect(dieFX, &object());
+}
+
+Task HealthSystem::ExplodeSoundLater(Handle<HealthSystem> self) {
+  Engine* e = &self->engine();
+  co_await WaitMs(kExplodeSoundMs);
+  PlaySound(RunLinks::Of(*e).Sound("CarExplode"));
+}
+
+void HealthSystem::ZombieDeathImpact() {
+  auto list = RES::EnemyList();
+  if (!list) return;
+  // A copy: zombies killed here leave the list at once, and the others in range are still reached.
+  std::vector<Handle<Object>> live = list->items;
+  Vec3 here = object().position();
+  for (auto& h : live) {
+    Object* o = h.get();
+    if (!o || o == &object() || o->destroyed()) continue;
+    if (glm::distance(o->position(), here) > kImpactRadius) continue;
+    if (auto* other = o->GetComponent<HealthSystem>()) other->TakeDamage(1, false, false);
+  }
+}
+
+}  // namespace Kavrel

@@ -1,0 +1,193 @@
+#pragma once
+// Health tests: an engine on small health fixtures with a sound service, and stand-ins for the
+// run's components that health reaches by type name (the run clock, the end screen, the summoner,
+// the enemy agent, the driver, the mover, the map asset and the weapon pickup). They carry the
+// names, fields and operations of the real ones and record what they were asked to do.
+#include <string>
+#include <vector>
+
+#include "combat/combat.h"
+#include "fixture.h"
+#include "platform/anim/animation.h"
+#include "platform/anim/register.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/register.h"
+#include "platform/fx/fx.h"
+#include "platform/physics/physics.h"
+#include "progress/sound.h"
+
+namespace health_test {
+
+struct RunClock : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.GamePlayManager";
+  bool FxHitOrDie = false;
+  int coinGain = 0;
+  int enemyCount = 0;
+  platform::Handle<platform::Object> carcam;
+  static void Describe(platform::TypeBuilder<RunClock>& t) {
+    t.Field("FxHitOrDie", &RunClock::FxHitOrDie);
+    t.Field("coinGain", &RunClock::coinGain);
+    t.Field("enemyCount", &RunClock::enemyCount);
+    t.Field("carcam", &RunClock::carcam);
+  }
+};
+
+struct EndScreen : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.GameoverManager";
+  std::vector<bool> results;
+  void Gameover(bool won) { results.push_back(won); }
+  static void Describe(platform::TypeBuilder<EndScreen>& t) { t.Operation("Gameover", &EndScreen::Gameover); }
+};
+
+struct Summoner : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.ZombieManager";
+  int vehiclesAsked = 0;
+  void SpawnVehicle() { ++vehiclesAsked; }
+  static void Describe(platform::TypeBuilder<Summoner>& t) { t.Operation("SpawnVehicle", &Summoner::SpawnVehicle); }
+};
+
+struct Agent : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.EnemyAgent";
+  int maxHP = 10;
+  int deaths = 0;
+  // As the real agent does, a dead enemy leaves the live list at once.
+  void Die() {
+    ++deaths;
+    if (auto list = Kavrel::RES::EnemyList()) list->Remove(&object());
+  }
+  static void Describe(platform::TypeBuilder<Agent>& t) {
+    t.Field("maxHP", &Agent::maxHP);
+    t.Operation("Die", &Agent::Die);
+  }
+};
+
+struct Driver : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.Driving";
+  bool isDriving = false;
+  platform::Handle<platform::Object> car;
+  int exits = 0;
+  void ExitDrive() {
+    ++exits;
+    isDriving = false;
+  }
+  static void Describe(platform::TypeBuilder<Driver>& t) {
+    t.Field("isDriving", &Driver::isDriving);
+    t.Field("car", &Driver::car);
+    t.Operation("ExitDrive", &Driver::ExitDrive);
+  }
+};
+
+struct Mover : platform::Component {
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.TamblewickMover";
+  bool canMove = true;
+  static void Describe(platform::TypeBuilder<Mover>& t) { t.Field("canMove", &Mover::canMove); }
+};
+
+struct Level : platform::Asset {
+  static constexpr const char* kTypeName = "Kavrel.LevelSO";
+  float hpScale = 1;
+  static void Describe(platform::TypeBuilder<Level>& t) { t.Field("hpScale", &Level::hpScale); }
+};
+
+struct Pickup : platform::Component {
+  static constexpr const char* kTypeName = "Kavrel.RandomWeapon";
+  std::string id;
+  void SetId(std::string weapon) { id = std::move(weapon); }
+  static void Describe(platform::TypeBuilder<Pickup>& t) {
+    t.Field("id", &Pickup::id);
+    t.Operation("SetId", &Pickup::SetId);
+  }
+};
+
+constexpr float kDt = 1.0f / 60.0f;
+// An enemy's hit plays its splat sound at once, and the sound picks its clip with a draw of the
+// game's generator: a fed sequence gives that draw a value before the rolls that follow the hit.
+constexpr double kClipPick = 0;
+
+// Which feedback raised a floating text, by the text size each one is given here.
+inline const char* FeedbackName(float size) {
+  if (size == 1) return "number";
+  if (size == 2) return "heal";
+  if (size == 3) return "miss";
+  if (size == 4) return "crit";
+  return "?";
+}
+
+class HealthTest : public combat_test::CombatTest {
+ protected:
+  std::shared_ptr<Kavrel::PlayerSO> sheet;
+  SFXManager* sound = nullptr;
+  std::vector<platform::AudioSource*> sources;
+
+  void SetUp() override {
+    platform::RegisterFxTypes();
+    platform::RegisterPhysicsTypes();
+    platform::RegisterAnimTypes();
+    platform::RegisterAudioTypes();
+    platform::Register<platform::Template>();
+    platform::Register<platform::ObjectList>();
+    platform::Register<SFXManager>();
+    platform::Register<SoundEffect>();
+    for (auto reg : {&platform::Register<RunClock>, &platform::Register<EndScreen>, &platform::Register<Summoner>,
+                     &platform::Register<Agent>, &platform::Register<Driver>, &platform::Register<Mover>,
+                     &platform::Register<Level>, &platform::Register<Pickup>})
+      reg();
+    Start("tests/combat/health_content");
+    sheet = Kavrel::RES::PlayerData();
+    ASSERT_TRUE(sheet);
+    MakeSoundService();
+  }
+
+  void Frames(int n) { engine->RunFrames(n, kDt); }
+
+  void MakeSoundService() {
+    platform::Object* root = engine->CreateObject("SFXManager");
+    platform::Object* players = engine->CreateObject("SFX", root);
+    for (int i = 0; i < 4; ++i) sources.push_back(players->AddComponent<platform::AudioSource>());
+    root->SetActive(false);
+    sound = root->AddComponent<SFXManager>();
+    sound->sfxPlayer = players;
+    root->SetActive(true);
+  }
+
+  // An object with a health component and the four floating-text feedbacks under
+  // "DamageFeedback"; it starts on the next frame.
+  Kavrel::HealthSystem* MakeHealth(const std::string& name, const std::string& tag, platform::Vec3 at = {0, 0, 0}) {
+    platform::Object* o = engine->CreateObject(name);
+    o->tag = tag;
+    o->SetPosition(at);
+    platform::Object* holder = engine->CreateObject("DamageFeedback", o);
+    float size = 1;
+    for (const char* child : {"NormalAttack", "Lifesteal", "EvasionText", "CritText"}) {
+      auto* fb = engine->CreateObject(child, holder)->AddComponent<platform::FeedbackPlayer>();
+      fb->floatingText.enabled = true;
+      fb->floatingText.size = size++;
+    }
+    return o->AddComponent<Kavrel::HealthSystem>();
+  }
+
+  // The floating texts raised since the last call, as "feedback:text".
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    for (auto* t : engine->FindObjectsOfType<platform::Text3D>()) {
+      out.push_back(std::string(FeedbackName(t->size)) + ":" + t->text);
+      t->object().SetActive(false);
+      engine->Destroy(&t->object());
+    }
+    return out;
+  }
+
+  // How many sources play the sound "SFX/" + key now.
+  int Playing(const std::string& key) {
+    auto sfx = engine->assets().Load<SoundEffect>("SFX/" + key);
+    if (!sfx || sfx->clips.empty()) return 0;
+    int n = 0;
+    for (auto* s : sources) n += s->isPlaying() && s->clip == sfx->clips.front();
+    return n;
+  }
+  void StopSounds() {
+    for (auto* s : sources) s->Stop();
+  }
+};
+
+}  // namespace health_test
