@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/fx/fx.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace rendertest {
 
@@ -44,6 +46,39 @@ class RenderTest : public ::testing::Test {
     cam->LookAt(target);
     return cam;
   }
+  // A screen-space canvas at the 1920x1080 reference resolution, made on first use.
+  platform::Object* CanvasObject() {
+    if (!canvas_) {
+      canvas_ = Make("Canvas");
+      canvas_->AddComponent<platform::Canvas>();
+      canvas_->AddComponent<platform::RectTransform>();
+    }
+    return canvas_;
+  }
+  // A UI element on the canvas (or under `parent`) with centred anchors, at `pos` canvas units
+  // from the centre of its parent.
+  platform::RectTransform* Element(const char* name, platform::Vec2 pos, platform::Vec2 size,
+                                   platform::Object* parent = nullptr) {
+    platform::Object* o = engine->CreateObject(name, parent ? parent : CanvasObject());
+    auto* rt = o->AddComponent<platform::RectTransform>();
+    rt->sizeDelta = size;
+    rt->SetAnchoredPosition(pos);
+    return rt;
+  }
+  platform::Image* Panel(const char* name, platform::Vec2 pos, platform::Vec2 size, platform::Color color,
+                         platform::Object* parent = nullptr) {
+    auto* img = Element(name, pos, size, parent)->object().AddComponent<platform::Image>();
+    img->color = color;
+    return img;
+  }
+  platform::Text* Label(const char* name, platform::Vec2 pos, platform::Vec2 size, std::string text,
+                        float fontSize, platform::Object* parent = nullptr) {
+    auto* t = Element(name, pos, size, parent)->object().AddComponent<platform::Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    return t;
+  }
+
   platform::RenderWorld& world() { return engine->ServerOf<platform::RenderWorld>(); }
   platform::FrameData Collect() {
     platform::FrameData f;
@@ -54,6 +89,9 @@ class RenderTest : public ::testing::Test {
   }
 
   std::unique_ptr<platform::Engine> engine;
+
+ private:
+  platform::Object* canvas_ = nullptr;
 };
 
 }  // namespace rendertest

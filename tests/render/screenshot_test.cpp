@@ -46,6 +46,7 @@ class ScreenshotTest : public RenderTest {
     window = OpenWindow(*engine, {320, 180}, error, {.title = "test", .hidden = true, .vsync = false});
     ASSERT_TRUE(window) << error;
     BuildScene();
+    BuildUi();
   }
 
   // The fixture: a red box in the middle of a grey ground under a moon, seen from above and behind
@@ -64,6 +65,29 @@ class ScreenshotTest : public RenderTest {
     Box("Ground", {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, PrimitiveMesh::Plane);
     red = Box("Red", {0, 0.5f, 0}, {1, 0, 0, 1});
     Box("Pillar", {-3, 0.5f, 0}, {1, 1, 1, 1});
+  }
+
+  // The UI over it, on a 1920x1080 canvas shown at a sixth of its size: a title in white on a
+  // black bar at the top, a round blue badge in the top-right corner, and on the right a clipped
+  // viewport whose green row is twice as tall as the viewport.
+  void BuildUi() {
+    Image* bar = Panel("Title Bar", {0, -30}, {1200, 240}, {0, 0, 0, 1});
+    Anchor(bar->rectTransform(), {0.5f, 1});
+    title = Label("Title", {0, 0}, {1200, 240}, "HOLDOUT", 180, &bar->object());
+    title->alignment = TextAnchor::MiddleCenter;
+    title->color = {1, 1, 1, 1};
+    Image* badge = Panel("Badge", {-30, -30}, {270, 270}, {0.1f, 0.3f, 1, 1});
+    badge->sprite = MakeSprite(SpriteShape::Circle, {64, 64}, {1, 1, 1, 1});
+    Anchor(badge->rectTransform(), {1, 1});
+    RectTransform* view = Element("Viewport", {0, 0}, {240, 480});
+    Anchor(view, {1, 0.5f});
+    view->object().AddComponent<RectMask>();
+    Panel("Row", {0, 0}, {240, 960}, {0, 1, 0, 1}, &view->object());
+  }
+  static void Anchor(RectTransform* rt, Vec2 at) {
+    Vec2 pos = rt->anchoredPosition();
+    rt->anchorMin = rt->anchorMax = rt->pivot = at;
+    rt->SetAnchoredPosition(pos);
   }
 
   PixelImage Capture() {
@@ -88,6 +112,7 @@ class ScreenshotTest : public RenderTest {
   DirectionalLight* light = nullptr;
   AmbientLight* ambient = nullptr;
   MeshRenderer* red = nullptr;
+  Text* title = nullptr;
 };
 
 TEST_F(ScreenshotTest, TheFixtureSceneHasItsSizeItsRedBoxAndItsSky) {
@@ -142,6 +167,73 @@ TEST_F(ScreenshotTest, LightsFogAndTheFlashChangeThePicture) {
   fog->end = 0.5f;  // everything is deep in it
   Color fogged = At(Capture(), {0, 0.5f, -0.5f});
   EXPECT_TRUE(Near(fogged, fog->color, 0.02f)) << Show(fogged);
+}
+
+TEST_F(ScreenshotTest, TheUiDrawsItsTextImageAndClippedRowOverTheWorld) {
+  PixelImage img = Capture();
+  ASSERT_EQ(img.width, 320);
+  // The title bar: 200 x 40 pixels, 5 below the top edge; the text's area holds white glyph
+  // pixels on black and nothing else (no red box, no sky).
+  int white = 0, black = 0, other = 0;
+  for (int y = 12; y < 38; ++y)
+    for (int x = 100; x < 220; ++x) {
+      Color c = img.At(x, y);
+      if (Near(c, {1, 1, 1, 1}, 0.1f)) ++white;
+      else if (Near(c, {0, 0, 0, 1}, 0.1f)) ++black;
+      else if (std::fabs(c.r - c.g) > 0.05f || std::fabs(c.g - c.b) > 0.05f) ++other;  // not grey
+    }
+  EXPECT_GT(white, 120) << "the text's strokes";
+  EXPECT_GT(black, 1000) << "the bar between the letters";
+  EXPECT_EQ(other, 0) << "only white on black and their blends";
+  EXPECT_TRUE(Near(img.At(62, 25), {0, 0, 0, 1}, 0.02f)) << "the bar beyond the text: " << Show(img.At(62, 25));
+  // The badge: a blue disc in its square, the sky in the square's corner.
+  EXPECT_TRUE(Near(img.At(292, 27), {0.1f, 0.3f, 1, 1}, 0.03f)) << Show(img.At(292, 27));
+  EXPECT_TRUE(Near(img.At(271, 6), View().background, 0.03f)) << Show(img.At(271, 6));
+  // The row shows inside its viewport (rows 50 to 130) and is cut off above and below it.
+  EXPECT_TRUE(Near(img.At(300, 90), {0, 1, 0, 1}, 0.02f)) << Show(img.At(300, 90));
+  EXPECT_TRUE(Near(img.At(300, 52), {0, 1, 0, 1}, 0.02f)) << Show(img.At(300, 52));
+  EXPECT_FALSE(Near(img.At(300, 46), {0, 1, 0, 1}, 0.3f)) << Show(img.At(300, 46));
+  EXPECT_FALSE(Near(img.At(300, 134), {0, 1, 0, 1}, 0.3f)) << Show(img.At(300, 134));
+  // The red box in the middle is still the world's.
+  EXPECT_GT(img.At(160, 90).r, 0.5f);
+
+  // Fading the bar's group takes the text with it.
+  title->object().parent()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  PixelImage faded = Capture();
+  float brightest = 0;
+  for (int y = 12; y < 38; ++y)
+    for (int x = 100; x < 220; ++x) brightest = std::max(brightest, faded.At(x, y).g);
+  EXPECT_LT(brightest, 0.85f);
+  EXPECT_GT(brightest, 0.3f);
+}
+
+TEST_F(ScreenshotTest, EffectsDrawOverTheWorldAndOutlinesRingTheBox) {
+  // Where the red box ends on the middle row, before and after the outline.
+  const int row = 90;
+  auto edge = [&](const PixelImage& img) {
+    int x = img.width / 2;
+    while (x > 0 && img.At(x - 1, row).r > 0.5f && img.At(x - 1, row).g < 0.3f) --x;
+    return x;
+  };
+  PixelImage before = Capture();
+  int left = edge(before);
+  ASSERT_GT(left, 100);
+  auto* outline = red->object().AddComponent<Outline>();
+  outline->color = {1, 1, 0, 1};
+  outline->width = 3;
+  auto* bar = red->object().AddComponent<HealthBar>();
+  bar->Show(50, 100);
+  bar->offset = {0, 1.2f, 0};
+  PixelImage after = Capture();
+  EXPECT_EQ(edge(after), left) << "the box itself is unchanged";
+  EXPECT_TRUE(Near(after.At(left - 2, row), {1, 1, 0, 1}, 0.05f)) << Show(after.At(left - 2, row));
+  EXPECT_FALSE(Near(after.At(left - 6, row), {1, 1, 0, 1}, 0.3f)) << Show(after.At(left - 6, row));
+  // The bar over the box: green on its left half, its dark back on the right.
+  Vec3 top{0, 1.7f, 0};
+  EXPECT_TRUE(Near(At(after, top - Vec3(0.25f, 0, 0)), bar->fillColor, 0.05f)) << Show(At(after, top - Vec3(0.25f, 0, 0)));
+  EXPECT_LT(Brightness(At(after, top + Vec3(0.25f, 0, 0))), 0.6f) << Show(At(after, top + Vec3(0.25f, 0, 0)));
+  outline->SetEnabled(false);
+  EXPECT_FALSE(Near(Capture().At(left - 2, row), {1, 1, 0, 1}, 0.3f)) << "switched off, the outline goes";
 }
 
 // A pass that fills a corner, drawn after the world.

@@ -27,7 +27,13 @@ void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 clip = uViewProjection * model * vec4(aPosition, 1.0);
   vec2 out2 = (uViewProjection * vec4(mat3(model) * aPosition, 0.0)).xy;
-  if (dot(out2, out2) > 1e-12) clip.xy += normalize(out2) * uWidth * 2.0 / uViewport * clip.w;
+  if (dot(out2, out2) > 1e-12) {
+    // Out to the square rather than the circle: a box's corners move the full width along both
+    // axes, so its edges move out by the width and not by 0.7 of it.
+    vec2 d = normalize(out2);
+    d /= max(abs(d.x), abs(d.y));
+    clip.xy += d * uWidth * 2.0 / uViewport * clip.w;
+  }
   gl_Position = clip;
 }
 )";

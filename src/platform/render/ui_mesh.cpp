@@ -181,7 +181,10 @@ void AddUiItem(const DrawItem& item, ColorMesh& out) {
   RectFrame f;
   if (!FrameOf(item, f)) return;
   if (item.clipped) {
-    if (item.clip.width() <= 0 || item.clip.height() <= 0) return;  // clipped away entirely
+    // Rows scrolled out of their viewport cost nothing.
+    Rect bounds{item.corners[0], item.corners[0]};
+    for (Vec2 c : item.corners) bounds.min = glm::min(bounds.min, c), bounds.max = glm::max(bounds.max, c);
+    if (item.clip.width() <= 0 || item.clip.height() <= 0 || !bounds.Overlaps(item.clip)) return;
     out.SetClip(true, item.clip.min, item.clip.max);
   } else {
     out.SetClip(false);
