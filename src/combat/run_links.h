@@ -5,6 +5,7 @@
 // not in the scene the step that needs it is skipped, so health works in any scene.
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/engine.h"
@@ -39,9 +40,13 @@ class RunLinks : public platform::Server {
  public:
   static RunLinks& Of(platform::Engine& e) { return e.ServerOf<RunLinks>(); }
 
+  // The run clock's type name. A test binary that already holds another stand-in under the real
+  // name (names are unique in a program) points this at its own.
+  std::string runClockType = link::kGamePlayManager;
+
   // The first active and enabled component of the type in the scene, or none. While there is none
   // the scene is searched again at most once a frame.
-  platform::Component* gamePlay() { return Find(gamePlay_, link::kGamePlayManager); }
+  platform::Component* gamePlay() { return Find(gamePlay_, runClockType); }
   platform::Component* gameover() { return Find(gameover_, link::kGameoverManager); }
   platform::Component* zombies() { return Find(zombies_, link::kZombieManager); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "combat/run_links.h"
 #include "fixture.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/register.h"
@@ -18,8 +19,10 @@
 
 namespace health_test {
 
+// The stat-sheet tests hold their own stand-in named "Kavrel.GamePlayManager", so this one has
+// a name of its own and health is pointed at it.
 struct RunClock : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.GamePlayManager";
+  static constexpr const char* kTypeName = "Test.RunClock";
   bool FxHitOrDie = false;
   int coinGain = 0;
   int enemyCount = 0;
@@ -133,8 +136,14 @@ class HealthTest : public combat_test::CombatTest {
                      &platform::Register<Level>, &platform::Register<Pickup>})
       reg();
     Start("tests/combat/health_content");
+  }
+
+  void Start(const std::string& content) {
+    combat_test::CombatTest::Start(content);
+    Kavrel::RunLinks::Of(*engine).runClockType = RunClock::kTypeName;
     sheet = Kavrel::RES::PlayerData();
     ASSERT_TRUE(sheet);
+    sources.clear();
     MakeSoundService();
   }
 

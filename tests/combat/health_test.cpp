@@ -40,9 +40,6 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start("tests/combat/health_content");
-    sheet = RES::PlayerData();
-    sources.clear();
-    MakeSoundService();
     HealthSystem* player = MakeHealth("Player", "Player");
     Frames(1);
     ASSERT_EQ(player->health, 50);
@@ -262,7 +259,6 @@ TEST_F(HealthTest, RecoveryHealsAShareOfTheCurrentHitPointsEveryFiveSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start("tests/combat/health_content");
-    sheet = RES::PlayerData();
     if (c.talentLevel > 0) record().myTalent.push_back({"2_Rapid Recovery Protocols", true, c.talentLevel});
     HealthSystem* player = MakeHealth("Player", "Player");
     Frames(1);
@@ -333,9 +329,6 @@ TEST_F(HealthTest, AnEnemysDeathRewardsByItsTwoRollsAndReachesTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start("tests/combat/health_content");
-    sheet = RES::PlayerData();
-    sources.clear();
-    MakeSoundService();
     auto* clock = engine->CreateObject("GamePlay")->AddComponent<health_test::RunClock>();
     HealthSystem* enemy = MakeHealth(c.objectName, "Enemy", {10, 0, 20});
     enemy->destroyDelay = 3;
@@ -495,7 +488,6 @@ TEST_F(HealthTest, HitAndDeathEffectsFollowTheRunsSwitch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start("tests/combat/health_content");
-    sheet = RES::PlayerData();
     if (c.clock) engine->CreateObject("GamePlay")->AddComponent<health_test::RunClock>()->FxHitOrDie = c.fxOn;
     HealthSystem* enemy = MakeHealth("Zombie", "Enemy", {3, 0, 4});
     enemy->maxHealth = 2;

@@ -76,7 +76,6 @@ TEST_F(ShieldTest, InitFillsTheChargesAndMakesOnlyTheMissingObjects) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start("tests/combat/health_content");
-    sheet = RES::PlayerData();
     MakeShield();
     for (int i = 0; i < c.existing; ++i) engine->CreateObject("Old", holder);
     sheet->maxShieldCount = c.maxCount;
