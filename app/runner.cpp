@@ -154,6 +154,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       };
     if (!Hooks().uiCenter)
       Hooks().uiCenter = [](Object& o) { return ScreenCenterOf(o); };
+    RegisterTraceFields(e);
     if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
 
     std::string first = o.scene;

@@ -36,4 +36,9 @@ void RegisterAllTypes() {
   RegisterRunTypes();
 }
 
+void RegisterTraceFields(platform::Engine& engine) {
+  RegisterHealthTraceFields(engine);
+  RegisterControlTraceFields(engine);
+}
+
 }  // namespace holdout
