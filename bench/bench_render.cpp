@@ -1,6 +1,7 @@
 // The renderer: a night-time town of 500 primitive objects (buildings, lamps, zombies, cars, the
-// player) under the isometric camera, batched (headless) and drawn (in a hidden window; with no
-// display the drawing benchmark skips itself).
+// player) under the isometric camera with a full game UI over it (a currency bar, a shop panel
+// with a scroll list of 30 rows, buttons, a joystick, a radial cooldown), batched and built
+// (headless) and drawn (in a hidden window; with no display the drawing benchmark skips itself).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "types.h"
 
 using namespace platform;
@@ -115,6 +117,99 @@ int BuildTown(Engine& e) {
   return count;
 }
 
+// The UI of a run with the shop open, on a 1920x1080 canvas: 3 currency pills, a title, a
+// shop panel with a scroll list of 30 rows (a sliced row, an icon, a rich-text name, a price and
+// a buy button each), four buttons along the bottom, a joystick and a dash button with a radial
+// cooldown.
+int BuildUi(Engine& e) {
+  int graphics = 0;
+  auto pill = MakeSprite(SpriteShape::RoundedRect, {96, 64}, {1, 1, 1, 1});
+  pill->cornerRadius = 24;
+  pill->border = Vec4(24);
+  pill->Rasterize();
+  auto disc = MakeSprite(SpriteShape::Circle, {64, 64}, {1, 1, 1, 1});
+  auto ring = MakeSprite(SpriteShape::Ring, {128, 128}, {1, 1, 1, 1});
+  Object* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>();
+  auto element = [&](const char* name, Object* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    Object* o = e.CreateObject(name, parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
+    rt->sizeDelta = size;
+    rt->SetAnchoredPosition(pos);
+    return o;
+  };
+  auto image = [&](Object* o, const std::shared_ptr<Sprite>& sprite, Color c, Image::Type type = Image::Type::Simple) {
+    auto* img = o->AddComponent<Image>();
+    img->sprite = sprite;
+    img->color = c;
+    img->type = type;
+    ++graphics;
+    return img;
+  };
+  auto text = [&](Object* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, std::string s, float font,
+                  TextAnchor align = TextAnchor::MiddleLeft) {
+    auto* t = element(name, parent, anchor, pos, size)->AddComponent<Text>();
+    t->text = std::move(s);
+    t->fontSize = font;
+    t->alignment = align;
+    ++graphics;
+    return t;
+  };
+  auto button = [&](Object* parent, const char* label, Vec2 anchor, Vec2 pos, Vec2 size, Color c) {
+    Object* b = element(label, parent, anchor, pos, size);
+    image(b, pill, c, Image::Type::Sliced);
+    b->AddComponent<Button>();
+    text(b, "Label", {0.5f, 0.5f}, {0, 0}, size, label, 40, TextAnchor::MiddleCenter)->bold = true;
+  };
+  const Color panel{0.05f, 0.07f, 0.11f, 0.85f};
+  // The currency bar.
+  const char* values[] = {"1,250", "<color=#ffd54a>37</color>", "5/5"};
+  const Color icons[] = {{0.5f, 0.3f, 1, 1}, {1, 0.8f, 0.2f, 1}, {0.95f, 0.3f, 0.4f, 1}};
+  for (int i = 0; i < 3; ++i) {
+    Object* p = element("Pill", canvas, {0, 1}, {30 + 280.0f * static_cast<float>(i), -30}, {250, 76});
+    image(p, pill, panel, Image::Type::Sliced);
+    image(element("Icon", p, {0, 0.5f}, {6, 0}, {64, 64}), disc, icons[i]);
+    text(p, "Value", {0, 0.5f}, {80, 0}, {160, 70}, values[i], 38)->bold = true;
+  }
+  text(canvas, "Clock", {0.5f, 1}, {0, -20}, {400, 90}, "07:42", 72, TextAnchor::MiddleCenter)->bold = true;
+  // The shop with its scroll list.
+  Object* shop = element("Shop", canvas, {1, 0.5f}, {-40, 0}, {760, 900});
+  image(shop, pill, panel, Image::Type::Sliced);
+  text(shop, "Title", {0.5f, 1}, {0, -20}, {700, 80}, "Armoury", 56, TextAnchor::MiddleCenter)->bold = true;
+  Object* viewport = element("Viewport", shop, {0.5f, 0.5f}, {0, -40}, {700, 740});
+  viewport->AddComponent<RectMask>();
+  Object* content = element("Content", viewport, {0.5f, 1}, {0, 0}, {700, 30 * 130.0f});
+  auto* rows = content->AddComponent<VerticalLayoutGroup>();
+  rows->spacing = 10;
+  rows->childForceExpandHeight = false;
+  auto* scroll = viewport->AddComponent<ScrollRect>();
+  scroll->content = content->GetComponent<RectTransform>();
+  for (int i = 0; i < 30; ++i) {
+    Object* row = element("Row", content, {0.5f, 1}, {0, 0}, {700, 120});
+    image(row, pill, {0.12f, 0.15f, 0.22f, 0.9f}, Image::Type::Sliced);
+    image(element("Icon", row, {0, 0.5f}, {16, 0}, {88, 88}), disc, icons[i % 3]);
+    text(row, "Name", {0, 0.5f}, {120, 18}, {360, 50}, "<b>Shotgun</b> <color=#9fb3cc>Lv " + std::to_string(i + 1) + "</color>", 34);
+    text(row, "Price", {0, 0.5f}, {120, -26}, {360, 40}, std::to_string(100 * (i + 1)) + " coins", 28);
+    button(row, "Buy", {1, 0.5f}, {-16, 0}, {160, 80}, {0.18f, 0.55f, 0.95f, 1});
+  }
+  // The buttons along the bottom, the joystick and the dash button's cooldown.
+  const char* labels[] = {"Talents", "Relics", "Heroes", "Play"};
+  for (int i = 0; i < 4; ++i)
+    button(canvas, labels[i], {0, 0}, {40 + 220.0f * static_cast<float>(i), 40}, {200, 110}, {0.2f, 0.6f, 0.3f, 1});
+  Object* stick = element("Joystick", canvas, {0, 0}, {200, 220}, {260, 260});
+  image(stick, ring, {1, 1, 1, 0.5f});
+  image(element("Knob", stick, {0.5f, 0.5f}, {30, 20}, {120, 120}), disc, {0.8f, 0.85f, 1, 0.9f});
+  Object* dash = element("Dash", canvas, {0, 0}, {910, 40}, {200, 200});
+  image(dash, disc, {0.2f, 0.5f, 1, 1});
+  Image* cooldown = image(element("Cooldown", dash, {0.5f, 0.5f}, {0, 0}, {200, 200}), disc, {0, 0, 0, 0.5f}, Image::Type::Filled);
+  cooldown->fillMethod = Image::FillMethod::Radial;
+  cooldown->fillOrigin = 2;
+  cooldown->fillAmount = 0.4f;
+  return graphics;
+}
+
 void BM_CollectFrame(benchmark::State& state) {
   Engine engine(Config());
   int n = BuildTown(engine);
@@ -132,8 +227,36 @@ void BM_CollectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectFrame)->Unit(benchmark::kMicrosecond);
 
+// The UI's triangles for a frame, headless: the draw list, the layout of every text, slices and
+// fills.
+void BM_BuildUiMesh(benchmark::State& state) {
+  Engine engine(Config());
+  int graphics = BuildUi(engine);
+  engine.Frame(1 / 60.f);
+  ColorMesh mesh;
+  for (auto _ : state) {
+    BuildUiMesh(engine, mesh);
+    benchmark::DoNotOptimize(mesh.vertices.data());
+  }
+  state.counters["graphics"] = graphics;
+  state.counters["triangles"] = static_cast<double>(mesh.triangleCount());
+  state.counters["ranges"] = static_cast<double>(mesh.ranges.size());
+}
+BENCHMARK(BM_BuildUiMesh)->Unit(benchmark::kMicrosecond);
+
+// The UI server's share of it: the layout and the draw list alone.
+void BM_UiDrawList(benchmark::State& state) {
+  Engine engine(Config());
+  BuildUi(engine);
+  engine.Frame(1 / 60.f);
+  UiServer& ui = engine.ServerOf<UiServer>();
+  for (auto _ : state) benchmark::DoNotOptimize(ui.DrawList());
+}
+BENCHMARK(BM_UiDrawList)->Unit(benchmark::kMicrosecond);
+
 // A whole frame in the window at 1280x720 under whatever OpenGL the display offers (Mesa's
-// software renderer under Xvfb), waited for; the argument switches the moon's shadows on.
+// software renderer under Xvfb), waited for: the town, its effects pass and the full UI; the
+// argument switches the moon's shadows on.
 void BM_RenderFrame(benchmark::State& state) {
   if (!DisplayAvailable()) {
     state.SkipWithError("no display: run under xvfb-run");
@@ -142,6 +265,7 @@ void BM_RenderFrame(benchmark::State& state) {
   setenv("LP_NUM_THREADS", "2", 0);
   Engine engine(Config());
   BuildTown(engine);
+  BuildUi(engine);
   engine.FindObjectOfType<DirectionalLight>()->shadows = state.range(0) != 0;
   std::string error;
   auto window = OpenWindow(engine, {1280, 720}, error, {.title = "bench", .hidden = true, .vsync = false});
