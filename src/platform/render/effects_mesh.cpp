@@ -111,10 +111,16 @@ void AddTexts(FxServer& fx, const View& v, Vec2 screen, const Axes& a, ColorMesh
   for (const Text3D* t : fx.All<Text3D>()) {
     if (t->text.empty() || t->color.a <= 0 || !(t->size > 0)) continue;
     Vec3 at = t->object().position();
-    // Baked at about the size it shows, so it is neither blurred nor blocky.
     Vec2 s0, s1;
     if (!Project(v, screen, at, s0) || !Project(v, screen, at + a.up * t->size, s1)) continue;
-    float px = std::clamp(std::round(glm::length(s1 - s0) / 2) * 2, 8.0f, 128.0f);
+    // From a few baked sizes, so that a text rising through the perspective bakes no new atlas
+    // every frame; the glyphs are scaled to the exact size.
+    float shown = glm::length(s1 - s0), px = 128;
+    for (float size : {12.0f, 16.0f, 24.0f, 32.0f, 48.0f, 64.0f, 96.0f})
+      if (size >= shown) {
+        px = size;
+        break;
+      }
     TextLayoutOptions o;
     o.pixelSize = px;
     o.tagScale = px;  // <size=N> in lines

@@ -126,15 +126,6 @@ unsigned MeshDrawer::TextureOf(RenderContext& ctx, const MeshTexture& t) {
     case MeshTexture::Kind::Sprite: {
       const Sprite* s = t.sprite.get();
       if (!s || s->width() <= 0 || s->height() <= 0) return ctx.device.whiteTexture();
-      // Sprites that are gone free their GPU copies.
-      for (auto it = sprites_.begin(); it != sprites_.end();) {
-        if (it->second.source.expired()) {
-          glDeleteTextures(1, &it->second.id);
-          it = sprites_.erase(it);
-        } else {
-          ++it;
-        }
-      }
       SpriteTexture& c = sprites_[s];
       // Rasterize makes new pixels: a new buffer or a new size means a new upload.
       if (c.id && c.pixels == s->pixels().data() && c.width == s->width() && c.height == s->height()) return c.id;
@@ -154,6 +145,15 @@ void MeshDrawer::Draw(RenderContext& ctx, const ColorMesh& mesh, const Mat4& mat
   if (mesh.indices.empty()) return;
   std::string error;
   if (!Ready(error)) return;
+  // Sprites that are gone free their GPU copies.
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   glUseProgram(program_);
   glUniformMatrix4fv(matrixAt_, 1, GL_FALSE, &matrix[0][0]);
   glUniform1i(textureAt_, 0);
