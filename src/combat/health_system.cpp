@@ -106,6 +106,19 @@ void HealthSystem::OnStart() {
 
   if (isPlayer && playerData && playerData->recovery > 0)
     InvokeRepeating("RecoveryHPSkill", kRecoveryPeriod, kRecoveryPeriod);
+
+  // The sounds of this object's hits and death are loaded now rather than at the first hit.
+  RunLinks& links = RunLinks::Of(engine());
+  const std::string& tag = object().tag;
+  if (isPlayer) {
+    links.Sound("Gameplay/Hit");
+    links.Sound("Heal");
+  } else if (tag == kEnemyTag) {
+    links.Sound("ZombieSplat");
+    links.Sound("Coin");
+  } else if (tag == kCarTag) {
+    links.Sound("CarExplode");
+  }
 }
 
 int HealthSystem::StartingMaximum() const {
@@ -153,7 +166,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       SpendShieldCharge();
       return false;
     }
-    PlaySound("Gameplay/Hit");
+    PlaySound(e, "Gameplay/Hit");
     float r = e.random().Value();
     if (playerData && r < playerData->evasion) {
       evaded = true;
@@ -219,7 +232,7 @@ void HealthSystem::RestoreHeal(float howMuch) {
 
 void HealthSystem::RestoreHealth() {
   RestoreHeal(static_cast<float>(RoundHalfEven(static_cast<float>(maxHealth) * 0.1f)));
-  PlaySound("Heal");
+  PlaySound(engine(), "Heal");
 }
 
 void HealthSystem::RecoveryHPSkill() {
@@ -315,7 +328,7 @@ void HealthSystem::EnemyRewards() {
   }
 
   if (random.Value() >= kCoinDropChance) {
-    PlaySound("Coin");
+    PlaySound(e, "Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
     if (CurrencyUI* bar = CurrencyUI::currencyUI; bar && &bar->engine() == &e) {
       bar->InitRewardCurrrency("coin", coins);
@@ -365,7 +378,7 @@ void HealthSystem::Wreck() {
 Task HealthSystem::ExplodeSoundLater(Handle<HealthSystem> self) {
   Engine* e = &self->engine();
   co_await WaitMs(kExplodeSoundMs);
-  PlaySound(RunLinks::Of(*e).Sound("CarExplode"));
+  PlaySound(*e, "CarExplode");
 }
 
 void HealthSystem::ZombieDeathImpact() {

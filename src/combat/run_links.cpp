@@ -90,8 +90,9 @@ void PlaySound(const std::shared_ptr<SoundEffect>& sfx) {
   if (sfx && SFXManager::s) SFXManager::s->PlaySFX(*sfx);
 }
 
-void PlaySound(std::string_view key) {
-  if (SFXManager::s) SFXManager::s->Play(std::string(key));
+void PlaySound(Engine& engine, std::string_view key) {
+  if (!SFXManager::s || SFXManager::s->muteSound) return;
+  PlaySound(RunLinks::Of(engine).Sound(key));
 }
 
 int RoundHalfEven(double v) {

@@ -69,8 +69,11 @@ class RunLinks : public platform::Server {
 
 // Plays an authored sound on the sound service, when both exist.
 void PlaySound(const std::shared_ptr<SoundEffect>& sfx);
-// The sound service's effect by key ("Gameplay/Hit"), when the service exists.
-void PlaySound(std::string_view key);
+// The sound service's effect "SFX/" + key ("Gameplay/Hit"), unless the service is missing or its
+// effects are muted. The effect comes from this engine's cache (RunLinks::Sound) rather than the
+// service's background load, whose wait is not safe on this compiler (see the report on
+// SFXManager::Play); the sound is the same, without the frame of delay.
+void PlaySound(platform::Engine& engine, std::string_view key);
 
 // Rounding to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 int RoundHalfEven(double v);

@@ -103,8 +103,9 @@ struct Pickup : platform::Component {
 };
 
 constexpr float kDt = 1.0f / 60.0f;
-// An enemy's hit plays its splat sound at once, and the sound picks its clip with a draw of the
-// game's generator: a fed sequence gives that draw a value before the rolls that follow the hit.
+// A hit plays its sound at once (the splat of an enemy, "Gameplay/Hit" of the player), and the
+// sound picks its clip with a draw of the game's generator: a fed sequence gives that draw a value
+// before the rolls that follow.
 constexpr double kClipPick = 0;
 
 // Which feedback raised a floating text, by the text size each one is given here.

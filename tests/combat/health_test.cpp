@@ -29,7 +29,7 @@ struct IntakeCase {
 
 TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
   const IntakeCase cases[] = {
-      {"a charge swallows the whole hit before any roll", 1, 1, 0.25f, {0.0}, 10, 50, 0, {}, false, 1},
+      {"a charge swallows the whole hit before any roll", 1, 1, 0.25f, {0.0}, 10, 50, 0, {}, false, 2},
       {"evasion 1 misses every unshielded hit", 0, 1, 0.25f, {0.999}, 10, 50, 0, {"miss:Miss!"}, true, 0},
       {"a roll below the evasion chance misses", 0, 0.5f, 0, {0.49}, 10, 50, 0, {"miss:Miss!"}, true, 0},
       {"a roll at the evasion chance hits", 0, 0.5f, 0, {0.5}, 10, 40, 0, {"number:10"}, true, 0},
@@ -46,6 +46,7 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
     sheet->currentShieldCount = c.charges;
     sheet->evasion = c.evasion;
     sheet->damageReduction = c.reduction;
+    engine->random().Feed({health_test::kClipPick});
     for (double r : c.rolls) engine->random().Feed({r});
     EXPECT_FALSE(player->TakeDamage(c.damage));
     EXPECT_EQ(player->health, c.health);
@@ -263,7 +264,7 @@ TEST_F(HealthTest, RecoveryHealsAShareOfTheCurrentHitPointsEveryFiveSeconds) {
     HealthSystem* player = MakeHealth("Player", "Player");
     Frames(1);
     EXPECT_EQ(player->IsInvoking("RecoveryHPSkill"), c.talentLevel > 0);
-    engine->random().Feed({0.5});
+    engine->random().Feed({health_test::kClipPick, 0.5});
     player->TakeDamage(c.damage);
     Shown();
     Log::Clear();
@@ -288,7 +289,7 @@ TEST_F(HealthTest, ThePlayersDeathCountsDeclaresDefeatStopsTheMoverAndAnimatesOn
   animator->SetController(engine->assets().Load<RuntimeController>("Anim/Body"));
   Frames(1);
 
-  engine->random().Feed({0.5});
+  engine->random().Feed({health_test::kClipPick, 0.5});
   EXPECT_TRUE(player->TakeDamage(50));
   EXPECT_TRUE(player->isDie);
   EXPECT_EQ(record().lifetimeStats.die, 1);
@@ -300,7 +301,7 @@ TEST_F(HealthTest, ThePlayersDeathCountsDeclaresDefeatStopsTheMoverAndAnimatesOn
   Shown();
 
   // Dead: further hits still land and show, and death is not repeated.
-  engine->random().Feed({0.5});
+  engine->random().Feed({health_test::kClipPick, 0.5});
   EXPECT_TRUE(player->TakeDamage(5));
   EXPECT_EQ(player->health, -5);
   EXPECT_EQ(Shown(), Texts{"number:5"});
@@ -538,7 +539,7 @@ TEST_F(HealthTest, OperationsByNameReachHealthAsLaterPartsCallIt) {
   HealthSystem* player = MakeHealth("Player", "Player");
   auto* bar = player->object().AddComponent<HealthBar>();
   Frames(1);
-  engine->random().Feed({0.5});
+  engine->random().Feed({health_test::kClipPick, 0.5});
   EXPECT_TRUE(engine->CallOperation(*player, "TakeDamage", 20));
   EXPECT_EQ(player->health, 30);
   EXPECT_EQ(bar->value, 30);
@@ -558,7 +559,7 @@ TEST_F(HealthTest, TheTraceShowsThePlayerWhileItHasHealth) {
   EXPECT_FALSE(engine->trace().Snapshot(Json::object()).contains("player"));
   HealthSystem* player = MakeHealth("Player", "Player", {1, 2, 3});
   Frames(1);
-  engine->random().Feed({0.5});
+  engine->random().Feed({health_test::kClipPick, 0.5});
   player->TakeDamage(8);
   Json line = engine->trace().Snapshot(Json::object());
   ASSERT_TRUE(line.contains("player"));
