@@ -88,7 +88,9 @@ namespace {
 // is still there.
 Task LoadThen(Handle<SFXManager> self, std::string path, void (*then)(SFXManager&, const std::string&, const SoundEffect&)) {
   auto request = Engine::Current().assets().LoadAsync(path);
-  co_await WaitUntil([request] { return request->isDone; });
+  // Named first: this compiler frees a capture of a lambda written inside the co_await too soon.
+  auto loaded = [request] { return request->isDone; };
+  co_await WaitUntil(loaded);
   auto sfx = std::dynamic_pointer_cast<SoundEffect>(request->asset);
   if (!self || !sfx) co_return;
   then(*self, path, *sfx);
