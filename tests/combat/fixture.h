@@ -9,7 +9,6 @@
 
 #include "combat/combat.h"
 #include "combat/register.h"
-#include "control/input_channel.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
 
@@ -35,8 +34,6 @@ class CombatTest : public ::testing::Test {
   void Start(const std::string& content) {
     holdout::RegisterCombatTypes();
     platform::Register<DATA>();
-    // The shared input hub sits beside the stat sheet under Manager/.
-    platform::Register<Pellacore::Tamblewick::Actors::InputChannel>();
     platform::Log::SetEnabled(true);
     platform::Log::Clear();
     std::filesystem::remove_all(folder);

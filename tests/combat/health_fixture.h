@@ -8,6 +8,7 @@
 
 #include "combat/combat.h"
 #include "combat/run_links.h"
+#include "run/level.h"
 #include "fixture.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/register.h"
@@ -86,21 +87,9 @@ struct Mover : platform::Component {
   static void Describe(platform::TypeBuilder<Mover>& t) { t.Field("canMove", &Mover::canMove); }
 };
 
-struct Level : platform::Asset {
-  static constexpr const char* kTypeName = "Kavrel.LevelSO";
-  float hpScale = 1;
-  static void Describe(platform::TypeBuilder<Level>& t) { t.Field("hpScale", &Level::hpScale); }
-};
-
-struct Pickup : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.RandomWeapon";
-  std::string id;
-  void SetId(std::string weapon) { id = std::move(weapon); }
-  static void Describe(platform::TypeBuilder<Pickup>& t) {
-    t.Field("id", &Pickup::id);
-    t.Operation("SetId", &Pickup::SetId);
-  }
-};
+// The map asset and the dropped pickup are the game's own types.
+using Level = Kavrel::LevelSO;
+using Pickup = Kavrel::RandomWeapon;
 
 constexpr float kDt = 1.0f / 60.0f;
 // A hit plays its sound at once (the splat of an enemy, "Gameplay/Hit" of the player), and the

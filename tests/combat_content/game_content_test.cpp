@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "combat/fixture.h"
+#include "types.h"
 
 using namespace platform;
 using namespace Kavrel;
@@ -15,7 +16,12 @@ namespace {
 
 class GameCombatContent : public combat_test::CombatTest {
  protected:
-  void SetUp() override { Start("content"); }
+  // The game's content mixes every module's types (the input hub beside the stat sheet, weapon
+  // models and shots), so this binary has them all, and none of the stand-ins of test_combat.
+  void SetUp() override {
+    holdout::RegisterAllTypes();
+    Start("content");
+  }
   template <class A>
   std::shared_ptr<A> Get(const std::string& path) {
     std::shared_ptr<A> a;
