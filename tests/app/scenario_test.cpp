@@ -27,6 +27,15 @@ fs::path Fresh(const std::string& name) {
   return p;
 }
 
+// The game's own content with every type, and an empty data folder of its own.
+EngineConfig GameConfig(const std::string& name) {
+  holdout::RegisterAllTypes();
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Fresh(name);
+  return c;
+}
+
 std::vector<nlohmann::json> Trace(const fs::path& file) {
   std::vector<nlohmann::json> out;
   std::ifstream in(file);
@@ -42,11 +51,7 @@ int Play(const std::vector<std::string>& args) {
 }
 
 TEST(Splash, TheSplashPlaysForItsLengthAndFadesIntoTheHub) {
-  holdout::RegisterAllTypes();
-  EngineConfig c;
-  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = Fresh("splash");
-  Engine engine(c);
+  Engine engine(GameConfig("splash"));
   engine.LoadSceneNow("_First");
   ASSERT_NE(TovikKits::k, nullptr);
   EXPECT_FLOAT_EQ(TovikKits::k->waktuLoad, 4);
@@ -79,11 +84,7 @@ TEST(Splash, TheSplashPlaysForItsLengthAndFadesIntoTheHub) {
 }
 
 TEST(Splash, RestartGameStartsOverFromTheFirstSceneWithAFreshStore) {
-  holdout::RegisterAllTypes();
-  EngineConfig c;
-  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = Fresh("restart");
-  Engine engine(c);
+  Engine engine(GameConfig("restart"));
   engine.LoadSceneNow("_First");
   engine.RunFrames(330, 1 / 60.f);
   ASSERT_EQ(engine.activeSceneName(), "NewHome");
@@ -129,11 +130,7 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
 }
 
 TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
-  holdout::RegisterAllTypes();
-  EngineConfig c;
-  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = Fresh("keys");
-  Engine engine(c);
+  Engine engine(GameConfig("keys"));
   engine.LoadSceneNow("NewHome");
   Object* player = engine.CreateObject("Player");
   player->tag = "Player";
@@ -153,11 +150,7 @@ TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
 }
 
 TEST(MapAssets, EachMapIsATenMinuteClockReachedByEitherSpelling) {
-  holdout::RegisterAllTypes();
-  EngineConfig c;
-  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = Fresh("maps");
-  Engine engine(c);
+  Engine engine(GameConfig("maps"));
   float hp = 0, damage = 0;
   for (int i = 0; i < 3; ++i) {
     auto level = Kavrel::LevelSO::ForMap(engine, i);
