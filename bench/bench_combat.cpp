@@ -9,6 +9,7 @@
 #include "combat/register.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
+#include "types.h"
 
 namespace fs = std::filesystem;
 
@@ -20,8 +21,7 @@ struct SheetBench {
   std::shared_ptr<Kavrel::PlayerSO> sheet;
 
   explicit SheetBench(bool ownEverything) {
-    holdout::RegisterCombatTypes();
-    platform::Register<DATA>();
+    holdout::RegisterAllTypes();  // the sheet's weapon brings models and shots of other modules
     platform::Log::SetEnabled(false);
     platform::EngineConfig c;
     c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
