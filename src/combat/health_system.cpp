@@ -16,6 +16,7 @@
 #include "platform/tween/tween.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
+#include "progress/weapon_drop.h"
 
 using namespace platform;
 
@@ -36,7 +37,6 @@ constexpr int kCoinBase = 5;
 // The car's authored children: its intact body, the smoke below half health, the fire when spent,
 // and the wreck shown when it is destroyed.
 constexpr size_t kCarBodyChild = 1, kCarSmokeChild = 7, kCarFireChild = 8, kCarWreckChild = 9;
-constexpr const char* kWeapons[] = {"BaseballBat", "Uzi", "Pistol", "Rifle", "Shotgun", "AK47", "Sniper"};
 
 int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
 
@@ -307,23 +307,11 @@ void HealthSystem::EnemyRewards() {
 
   Random& random = e.random();
   if (random.Value() >= kWeaponDropChance) {
-    Template* drop = nullptr;
     try {
-      drop = e.assets().LoadTemplate("Reward/WeaponDrop");
+      Vec3 at = object().position();
+      DropRandomWeapon(e, at, at);
     } catch (const ContentError& err) {
       Log::Error(std::string("HealthSystem: the weapon drop cannot be used: ") + err.what());
-    }
-    if (drop && drop->root()) {
-      Vec3 at = object().position();
-      Object* pickup = e.Instantiate(*drop->root(), at, Quat{1, 0, 0, 0});
-      pickup->SetLocalScale(Vec3(1));
-      float x = at.x + static_cast<float>(random.Range(-6, 5));
-      float z = at.z + static_cast<float>(random.Range(-6, 5));
-      tween::MoveX(*pickup, x, 2);
-      tween::MoveZ(*pickup, z, 2);
-      tween::LocalMoveY(*pickup, 1, 0.5f);
-      std::string weapon = kWeapons[random.Range(0, 6)];
-      for (auto& c : pickup->components()) c->type().Call(*c, "SetId", weapon);
     }
   }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/core/services.h"
-#include "platform/tween/tween.h"
+#include "progress/weapon_drop.h"
 
 using namespace platform;
 
@@ -182,20 +182,6 @@ int CallEverywhere(Engine& e, std::string_view operation, const OpArg& arg) {
 void DATA::SkipRunClock() { CallEverywhere(engine(), "SetRemainingTime", 5.0f); }
 
 void DATA::DropRandomWeapon() {
-  static const char* kWeapons[] = {"BaseballBat", "Uzi", "Pistol", "Rifle", "Shotgun", "AK47", "Sniper"};
-  Engine& e = engine();
-  Template* t = e.assets().LoadTemplate("Reward/WeaponDrop");
-  if (!t || !t->root()) return;
-  Object* drop = e.Instantiate(*t->root(), object().position(), Quat{1, 0, 0, 0});
-  drop->SetLocalScale(Vec3(1));
-  Object* player = e.FindWithTag("Player");
-  Vec3 base = player ? player->position() : object().position();
-  Random& r = e.random();
-  float x = base.x + static_cast<float>(r.Range(-6, 5));
-  float z = base.z + static_cast<float>(r.Range(-6, 5));
-  tween::MoveX(*drop, x, 2);
-  tween::MoveZ(*drop, z, 2);
-  tween::MoveY(*drop, 1, 0.5f);
-  std::string weapon = kWeapons[r.Range(0, 6)];
-  for (auto& c : drop->components()) c->type().Call(*c, "SetId", weapon);
+  Object* player = engine().FindWithTag("Player");
+  ::DropRandomWeapon(engine(), object().position(), player ? player->position() : object().position());
 }

@@ -1,0 +1,10 @@
+#pragma once
+// A dropped weapon: the "Reward/WeaponDrop" pickup flying out to a spot near a point. Both the
+// development key S and a dying zombie drop one.
+#include "platform/core/engine.h"
+
+// Creates the pickup at `spawnAt` at full scale, moves it over 2 s to `around` shifted by a whole
+// number from -6 to 5 on x and, independently, on z, lifts it to a height of 1 over 0.5 s, and
+// gives it one of the seven weapons, chosen uniformly (draws in that order). None if the template
+// is missing; throws ContentError if it is broken.
+platform::Object* DropRandomWeapon(platform::Engine& engine, platform::Vec3 spawnAt, platform::Vec3 around);
