@@ -13,7 +13,6 @@
 #include "platform/core/content_error.h"
 #include "platform/fx/outline.h"
 #include "platform/physics/physics.h"
-#include "platform/tween/tween.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
 #include "progress/weapon_drop.h"
