@@ -108,7 +108,7 @@ TEST_F(MainScene, TheDashButtonAimsInSlowMotionAndDashesForward) {
   EXPECT_NEAR(glm::length(moved - glm::dot(moved, isoUp) * isoUp), 0, 0.3f);
   EXPECT_NEAR(glm::dot(player->forward(), isoUp), 1, 1e-3f);
   EXPECT_FALSE(mover->dashIndicator->activeSelf());
-  EXPECT_FALSE(Kavrel::RES::InputChannel()->DashReady);
+  EXPECT_FALSE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->DashReady);
 }
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
