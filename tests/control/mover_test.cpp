@@ -142,6 +142,39 @@ TEST_F(MoverTest, ADashAimsInSlowMotionThenDashesThroughEnemiesAndCoolsDown) {
   EXPECT_FLOAT_EQ(hub->DashTimer, 0);
 }
 
+// A fake of the player's attack system: records the dash's strikes.
+struct FakeAttack : Component, Kavrel::IPlayerAttack {
+  static constexpr const char* kTypeName = "Test.Attack";
+  struct Strike {
+    int damage;
+    float hitTime;
+    bool crit;
+  };
+  std::vector<Strike> strikes;
+  Object* SpawnHitBox(int damage, float hitTime, bool crit) override {
+    strikes.push_back({damage, hitTime, crit});
+    return nullptr;
+  }
+};
+
+TEST_F(MoverTest, TheDashStrikesThroughTheAttackSystemWithTheWeaponsDamage) {
+  ASSERT_TRUE(sheet->weapon);
+  auto* attack = player->AddComponent<FakeAttack>();
+  mover->Dash();
+  ASSERT_EQ(attack->strikes.size(), 1u);
+  EXPECT_EQ(attack->strikes[0].damage, sheet->weapon->damage);
+  EXPECT_FLOAT_EQ(attack->strikes[0].hitTime, 0.1f);
+  EXPECT_FALSE(attack->strikes[0].crit);
+
+  RunFor(2.1);
+  auto weapon = sheet->weapon;
+  sheet->weapon = nullptr;
+  mover->Dash();
+  EXPECT_TRUE(mover->isDashing);
+  EXPECT_EQ(attack->strikes.size(), 1u) << "no weapon, no strike";
+  sheet->weapon = weapon;
+}
+
 struct RefusalCase {
   const char* name;
   int health;
