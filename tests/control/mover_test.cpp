@@ -248,5 +248,32 @@ TEST_F(MoverTest, WithNoHealthComponentThePlayerStartsAlive) {
   EXPECT_FALSE(mover->ReadHealth(health));
 }
 
+// The mover and the player's health, both real: the mover sets the maximum from the sheet and
+// mirrors the hit points, and the player's death stops the mover.
+TEST_F(MoverTest, ThePlayersHealthFeedsTheMoverAndItsDeathStopsIt) {
+  engine->Destroy(player);
+  Frame();
+  player = engine->CreateObject("Player");
+  player->tag = "Player";
+  player->SetActive(false);
+  auto* health = player->AddComponent<Kavrel::HealthSystem>();
+  health->destroyOnDeath = false;
+  mover = player->AddComponent<TamblewickMover>();
+  player->SetActive(true);
+  Frames(2);
+  ASSERT_EQ(mover->healthSystem.get(), health);
+  EXPECT_EQ(health->maxHealth, sheet->maxHealth);
+
+  sheet->currentShieldCount = 0;
+  sheet->evasion = 0;
+  sheet->damageReduction = 0;
+  health->TakeDamage(1);
+  Frame();
+  EXPECT_EQ(sheet->currentHealth, sheet->maxHealth - 1);
+  EXPECT_TRUE(mover->canMove);
+  EXPECT_TRUE(health->TakeDamage(sheet->maxHealth));
+  EXPECT_FALSE(mover->canMove) << "the player's death reaches the mover through IPlayerMover";
+}
+
 }  // namespace
 }  // namespace control_test
