@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "temp_folder.h"
 #include "cli.h"
 #include "runner.h"
 
@@ -14,9 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Temp(const std::string& name) {
-  auto p = fs::temp_directory_path() / ("holdout-cli-" + std::to_string(::getpid()));
-  fs::create_directories(p);
-  return p / name;
+  fs::create_directories(testfs::Path("cli"));
+  return testfs::Path("cli") / name;
 }
 
 struct Outcome {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "temp_folder.h"
 #include "progress/sound.h"
 
 using namespace platform;
@@ -22,7 +23,7 @@ class SoundTest : public ::testing::Test {
     Register<AudioClip>();
     EngineConfig c;
     c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = std::filesystem::temp_directory_path() / "holdout-sound-test";
+    c.dataFolder = testfs::Path("sound");
     engine = std::make_unique<Engine>(c);
     Object* root = engine->CreateObject("SFXManager");
     Object* players = engine->CreateObject("SFX", root);

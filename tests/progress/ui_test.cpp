@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "temp_folder.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
@@ -26,7 +27,7 @@ class ProgressUiTest : public ::testing::Test {
     holdout::RegisterProgressTypes();
     EngineConfig c;
     c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = fs::temp_directory_path() / ("holdout-ui-test-" + std::to_string(::getpid()));
+    c.dataFolder = testfs::Path("progress-ui");
     fs::remove_all(c.dataFolder);
     engine = std::make_unique<Engine>(c);
     engine->CreateObject("DATA")->AddComponent<DATA>();
