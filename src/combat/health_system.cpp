@@ -105,19 +105,6 @@ void HealthSystem::OnStart() {
 
   if (isPlayer && playerData && playerData->recovery > 0)
     InvokeRepeating("RecoveryHPSkill", kRecoveryPeriod, kRecoveryPeriod);
-
-  // The sounds of this object's hits and death are loaded now rather than at the first hit.
-  RunLinks& links = RunLinks::Of(engine());
-  const std::string& tag = object().tag;
-  if (isPlayer) {
-    links.Sound("Gameplay/Hit");
-    links.Sound("Heal");
-  } else if (tag == kEnemyTag) {
-    links.Sound("ZombieSplat");
-    links.Sound("Coin");
-  } else if (tag == kCarTag) {
-    links.Sound("CarExplode");
-  }
 }
 
 int HealthSystem::StartingMaximum() const {
@@ -148,7 +135,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
   RunLinks& links = RunLinks::Of(e);
   const std::string& tag = object().tag;
 
-  if (tag == kEnemyTag) PlaySound(links.Sound("ZombieSplat"));
+  if (tag == kEnemyTag) PlaySoundPath("SFX/ZombieSplat");
   if (tag == kCarTag) {
     if (playerData && playerData->currentShieldCount > 0) {
       SpendShieldCharge();
@@ -165,7 +152,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       SpendShieldCharge();
       return false;
     }
-    PlaySound(e, "Gameplay/Hit");
+    PlaySound("Gameplay/Hit");
     float r = e.random().Value();
     if (playerData && r < playerData->evasion) {
       evaded = true;
@@ -231,7 +218,7 @@ void HealthSystem::RestoreHeal(float howMuch) {
 
 void HealthSystem::RestoreHealth() {
   RestoreHeal(static_cast<float>(RoundHalfEven(static_cast<float>(maxHealth) * 0.1f)));
-  PlaySound(engine(), "Heal");
+  PlaySound("Heal");
 }
 
 void HealthSystem::RecoveryHPSkill() {
@@ -315,7 +302,7 @@ void HealthSystem::EnemyRewards() {
   }
 
   if (random.Value() >= kCoinDropChance) {
-    PlaySound(e, "Coin");
+    PlaySound("Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
     if (CurrencyUI* bar = CurrencyUI::currencyUI; bar && &bar->engine() == &e) {
       bar->InitRewardCurrrency("coin", coins);
@@ -363,9 +350,8 @@ void HealthSystem::Wreck() {
 }
 
 Task HealthSystem::ExplodeSoundLater(Handle<HealthSystem> self) {
-  Engine* e = &self->engine();
   co_await WaitMs(kExplodeSoundMs);
-  PlaySound(*e, "CarExplode");
+  if (self) PlaySoundPath("SFX/CarExplode");
 }
 
 void HealthSystem::ZombieDeathImpact() {

@@ -34,8 +34,7 @@ double ReadNumber(const platform::Component& c, std::string_view field, double f
 bool WriteField(platform::Component& c, std::string_view field, const platform::Json& value);
 bool AddToWholeField(platform::Component& c, std::string_view field, int amount);
 
-// Per engine: the run's managers, found once and kept while they live, and the sounds every hit
-// plays, loaded once.
+// Per engine: the run's managers, found once and kept while they live.
 class RunLinks : public platform::Server {
  public:
   static RunLinks& Of(platform::Engine& e) { return e.ServerOf<RunLinks>(); }
@@ -52,8 +51,6 @@ class RunLinks : public platform::Server {
 
   // The run clock's effects switch; off when there is no run clock.
   bool hitAndDeathEffects();
-  // "SFX/" + key as an authored sound, cached; none when the content has no such sound.
-  std::shared_ptr<SoundEffect> Sound(std::string_view key);
 
   void SceneChanged(const std::string&) override;
 
@@ -64,16 +61,14 @@ class RunLinks : public platform::Server {
   };
   platform::Component* Find(Slot& slot, std::string_view typeName);
   Slot gamePlay_, gameover_, zombies_;
-  std::vector<std::pair<std::string, std::shared_ptr<SoundEffect>>> sounds_;
 };
 
-// Plays an authored sound on the sound service, when both exist.
-void PlaySound(const std::shared_ptr<SoundEffect>& sfx);
-// The sound service's effect "SFX/" + key ("Gameplay/Hit"), unless the service is missing or its
-// effects are muted. The effect comes from this engine's cache (RunLinks::Sound) rather than the
-// service's background load, whose wait is not safe on this compiler (see the report on
-// SFXManager::Play); the sound is the same, without the frame of delay.
-void PlaySound(platform::Engine& engine, std::string_view key);
+// Health's sounds go through the sound service as every other caller's do (its background load,
+// then its sources); nothing plays when there is no service.
+// A keyed effect, "SFX/" + key ("Gameplay/Hit"): silent while effects are muted.
+void PlaySound(std::string_view key);
+// An effect by its full path ("SFX/ZombieSplat"), which plays whatever the mute switch says.
+void PlaySoundPath(std::string_view path);
 
 // Rounding to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 int RoundHalfEven(double v);
