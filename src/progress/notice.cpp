@@ -15,6 +15,26 @@ void Notice::Describe(TypeBuilder<Notice>& t) {
 
 void Notice::OnWake() { notice = this; }
 
+bool Notice::IsUp() const {
+  const CanvasGroup* g = overlay();
+  return g && g->blocksRaycasts;
+}
+
+void Notice::Dismiss() {
+  bool confirm = popupConfirm && popupConfirm->activeSelf();
+  Object* shown = confirm ? popupConfirm.get() : popup.get();
+  if (Button* b = ButtonUnder(shown, confirm ? "Button_Cancel" : "Button_Ok")) b->onClick.Invoke();
+  else HideNotif();
+  // A button whose listeners were already cleared leaves the message up: close it anyway.
+  if (IsUp()) HideNotif();
+}
+
+void Notice::EveryFrame() {
+  // The topmost thing Escape closes is a notice; with none up, the pause panel is where Escape
+  // will go once the run has one.
+  if (engine().input().GetKeyDown("Escape") && notice == this && IsUp()) Dismiss();
+}
+
 void Notice::OnDestroy() {
   if (notice == this) notice = nullptr;
 }

@@ -23,7 +23,14 @@ class Notice : public platform::Component {
   void HideNotif();
   void SetActivePopup(std::string status);
 
+  // A message is showing (its overlay takes the touches).
+  bool IsUp() const;
+  // Escape (or a gamepad's Start): a confirmation is cancelled, a plain message acknowledged,
+  // exactly as its buttons would.
+  void Dismiss();
+
   void OnWake() override;
+  void EveryFrame() override;
   void OnDestroy() override;
 
  private:

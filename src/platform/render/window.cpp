@@ -208,10 +208,12 @@ std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error
   }
   w->UpdateSizes();
   AttachRenderDevice(engine, w->device_);
+  w->gamepads_ = std::make_unique<Gamepads>(engine);
   return w;
 }
 
 Window::~Window() {
+  gamepads_.reset();
   if (device_) {
     if (context_) SDL_GL_MakeCurrent(window_, context_);
     device_.reset();  // its GL objects go while the context is current
@@ -242,6 +244,7 @@ bool Window::Pump() {
     if (!events_.Handle(e)) open_ = false;
   if (events_.TakeResized()) UpdateSizes();
   events_.Flush();
+  if (gamepads_) gamepads_->Poll();
   return open_;
 }
 

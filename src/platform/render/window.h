@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include "platform/core/engine.h"
+#include "platform/render/gamepad.h"
 #include "platform/render/render_device.h"
 
 namespace platform {
@@ -114,6 +115,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::shared_ptr<RenderDevice> device_;
+  std::unique_ptr<Gamepads> gamepads_;
   bool open_ = true;
   bool hasLastFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
