@@ -112,6 +112,33 @@ TEST_F(NoticeTest, ConfirmationRunsTheCallersActionAfterHiding) {
   EXPECT_EQ(calls, (std::vector<std::string>{"ok", "cancel2"})) << "only the last caller's callbacks run";
 }
 
+TEST_F(NoticeTest, EscapeClosesTheNoticeAsItsOwnButtonWould) {
+  auto escape = [&] {
+    engine->input().Queue({InputEvent::KeyDown, "Escape"});
+    engine->input().Queue({InputEvent::KeyUp, "Escape"});
+    Frames(1);
+  };
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts) << "nothing to close";
+  notice->NotifUp("Notice!", "Your coins is not enough!");
+  Frames(12);
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts);
+  Frames(12);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+
+  // A confirmation is answered "no".
+  std::vector<std::string> calls;
+  notice->NotifUpConfirmRefund("Notice!", "Continue?", [&] { calls.push_back("ok"); },
+                               [&] { calls.push_back("cancel"); }, "Yes");
+  Frames(1);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+  EXPECT_FALSE(group->blocksRaycasts);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"}) << "a closed notice is not answered twice";
+}
+
 TEST_F(NoticeTest, SetActivePopupIgnoresUnknownNames) {
   notice->SetActivePopup("popupConfirm");
   notice->SetActivePopup("whatever");
