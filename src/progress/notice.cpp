@@ -29,10 +29,13 @@ void Notice::Dismiss() {
   if (IsUp()) HideNotif();
 }
 
+bool Notice::OwnsEscape() const { return IsUp() || escapeFrame_ == engine().time().frameCount; }
+
 void Notice::EveryFrame() {
-  // The topmost thing Escape closes is a notice; with none up, the pause panel is where Escape
-  // will go once the run has one.
-  if (engine().input().GetKeyDown("Escape") && notice == this && IsUp()) Dismiss();
+  if (engine().input().GetKeyDown("Escape") && notice == this && IsUp()) {
+    escapeFrame_ = engine().time().frameCount;
+    Dismiss();
+  }
 }
 
 void Notice::OnDestroy() {

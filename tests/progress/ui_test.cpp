@@ -124,8 +124,10 @@ TEST_F(NoticeTest, EscapeClosesTheNoticeAsItsOwnButtonWould) {
   Frames(12);
   escape();
   EXPECT_FALSE(group->blocksRaycasts);
+  EXPECT_TRUE(notice->OwnsEscape()) << "this frame's Escape was the notice's";
   Frames(12);
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FALSE(notice->OwnsEscape());
 
   // A confirmation is answered "no".
   std::vector<std::string> calls;
