@@ -109,6 +109,10 @@ struct Reader {
       v = j.get<bool>();
     } else if constexpr (std::is_same_v<T, int> || std::is_enum_v<T>) {
       if (!j.is_number_integer()) Fail(at, "a whole number");
+      // Beyond the signed 64-bit range the reader keeps the number unsigned; read as signed it
+      // would wrap to a small negative value.
+      if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        Fail(at, "a whole number within 32 bits");
       int64_t n = j.get<int64_t>();
       if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
         Fail(at, "a whole number within 32 bits");

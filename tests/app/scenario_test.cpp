@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "progress/kits.h"
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Fresh(const std::string& name) {
-  auto p = fs::temp_directory_path() / ("holdout-scenario-" + std::to_string(::getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  return testfs::Fresh("scenario-" + name);
 }
 
 // The game's own content with every type, and an empty data folder of its own.
@@ -104,7 +102,7 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
   fs::path data = Fresh("launch");
   fs::path trace = data / "trace.jsonl", script = data / "space.txt";
   std::ofstream(script) << "6 key Space\n";
-  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--trace", trace.string(), "--script",
+  Play({"--headless", "--dev", "--seconds", "8", "--data-dir", data.string(), "--trace", trace.string(), "--script",
         script.string()});
   auto lines = Trace(trace);
   ASSERT_GE(lines.size(), 8u);
@@ -122,7 +120,7 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
   record->ModifyCoin(250);
   record->tutorialStage = 2;
   ASSERT_TRUE(WriteFileAtomic(data / "PlayerData.json", record->ToJson()));
-  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--script", script.string()});
+  Play({"--headless", "--dev", "--seconds", "8", "--data-dir", data.string(), "--script", script.string()});
   auto again = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->currency.coin, 250);
@@ -130,7 +128,9 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
 }
 
 TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
-  Engine engine(GameConfig("keys"));
+  EngineConfig config = GameConfig("keys");
+  config.developmentKeys = true;
+  Engine engine(config);
   engine.LoadSceneNow("NewHome");
   Object* player = engine.CreateObject("Player");
   player->tag = "Player";

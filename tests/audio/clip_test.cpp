@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
 #include "platform/audio/clip.h"
 #include "platform/audio/register.h"
 #include "platform/core/engine.h"
@@ -140,7 +141,7 @@ TEST(ClipTest, OverlappingSoundsAreSummedAndClamped) {
 class ClipContentTest : public ::testing::Test {
  protected:
   static std::filesystem::path Root() {
-    return std::filesystem::temp_directory_path() / ("holdout-audio-clips-" + std::to_string(::getpid()));
+    return testfs::Path("audio-clips");
   }
   void Write(const std::string& name, const std::string& json) {
     auto file = Root() / "resources" / "SFX" / (name + ".json");

@@ -1,5 +1,8 @@
 // Files replaced atomically, preferences that survive a damaged file, and the log switch.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/fixture.h"
 
@@ -32,6 +35,46 @@ TEST(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   EXPECT_FALSE(WriteFileAtomic(blocked, "lost", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadTextFile(file).value_or(""), "kept");
+}
+
+TEST(FilesTest, EveryStepCanBeMadeToFailAndEachFailureKeepsTheOldFile) {
+  auto dir = fixture::TempFolder("faults");
+  auto file = dir / "save.json";
+  ASSERT_TRUE(WriteFileAtomic(file, "kept"));
+  struct Case {
+    FileStep step;
+    int error;
+    const char* said;
+  } cases[] = {{FileStep::Open, EACCES, "cannot create a temporary file"},
+               {FileStep::Write, ENOSPC, "cannot write"},
+               {FileStep::Sync, EIO, "cannot flush"},
+               {FileStep::Rename, EXDEV, "cannot replace"}};
+  for (auto& c : cases) {
+    SetFileFaultHook([&](FileStep step, const fs::path& path) { return step == c.step && path == file ? c.error : 0; });
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(file, "lost", &error)) << c.said;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+    SetFileFaultHook({});
+    EXPECT_EQ(ReadTextFile(file).value_or(""), "kept");
+  }
+  // Reading and moving fail the same way.
+  for (FileStep step : {FileStep::Open, FileStep::Read}) {
+    SetFileFaultHook([step](FileStep s, const fs::path&) { return s == step ? EIO : 0; });
+    std::string error;
+    EXPECT_FALSE(ReadTextFile(file, &error));
+    EXPECT_EQ(error, std::strerror(EIO));
+  }
+  SetFileFaultHook([](FileStep s, const fs::path&) { return s == FileStep::Rename ? EBUSY : 0; });
+  std::string error;
+  EXPECT_FALSE(MoveFile(file, dir / "moved.json", &error));
+  EXPECT_EQ(error, std::strerror(EBUSY));
+  EXPECT_FALSE(CheckWritableFolder(dir));
+  SetFileFaultHook({});
+  EXPECT_TRUE(MoveFile(file, dir / "moved.json"));
+  EXPECT_TRUE(CheckWritableFolder(dir));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "the probe is removed";
 }
 
 TEST(PrefsTest, ValuesPersistAndADamagedFileIsKeptAside) {

@@ -93,6 +93,8 @@ TEST(PlayerDataJson, WrongTypesAndBrokenTextAreRefusedWithThePlace) {
       {R"({"inGameSave":{"playerPosition":{"x":"far"}}})", "inGameSave.playerPosition.x: expected a number"},
       {R"({"mySkills":{}})", "mySkills: expected a list"},
       {R"({"difficulty":4294967296})", "difficulty: expected a whole number within 32 bits"},
+      {R"({"difficulty":18446744073709551615})", "difficulty: expected a whole number within 32 bits"},
+      {R"({"currency":{"coin":9223372036854775808}})", "currency.coin: expected a whole number within 32 bits"},
       {R"({"ID":"1","dataVers)", "not a JSON object"},
       {R"([1,2,3])", "not a JSON object"},
   };
@@ -116,6 +118,17 @@ TEST(CurrencyTest, GainsAndChargesAreTotalledApart) {
   }
   PlayerData p;
   p.ModifyKeys(2);
+  // Sums that would leave int stop at its ends.
+  Currency big;
+  big.ModCoin(std::numeric_limits<int>::max());
+  big.ModCoin(5);
+  EXPECT_EQ(big.coin, std::numeric_limits<int>::max());
+  EXPECT_EQ(big.coinGained, std::numeric_limits<int>::max());
+  big.ModCoin(std::numeric_limits<int>::min());
+  big.ModCoin(std::numeric_limits<int>::min());
+  big.ModCoin(-1);
+  EXPECT_EQ(big.coin, std::numeric_limits<int>::min());
+  EXPECT_EQ(big.coinSpent, std::numeric_limits<int>::min());
   p.ModifyGoldSoul(-50);
   p.ModifyHeart(1);
   EXPECT_EQ(p.currency.myKeys(), 2);

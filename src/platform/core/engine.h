@@ -58,6 +58,9 @@ struct EngineConfig {
   uint64_t seed = 1;
   Vec2 screenSize{1920, 1080};
   bool headless = true;
+  // Development keys (saving, wiping the record, dropping weapons ...) answer only when this is on:
+  // `holdout --dev`, and tests that use them.
+  bool developmentKeys = false;
 };
 
 // A scene load in the background. Progress stops at 0.9 while activation is held.
