@@ -122,6 +122,8 @@ struct Reader {
     } else if constexpr (std::is_same_v<T, float>) {
       if (!j.is_number()) Fail(at, "a number");
       v = j.get<float>();
+      // Beyond a float's range the value would be kept as infinity and written back as 0.
+      if (!std::isfinite(v)) Fail(at, "a number within the range of a float");
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) Fail(at, "a text");
       v = j.get<std::string>();

@@ -97,6 +97,7 @@ TEST(PlayerDataJson, WrongTypesAndBrokenTextAreRefusedWithThePlace) {
       {R"({"inGameSave":{"playerPosition":{"x":"far"}}})", "inGameSave.playerPosition.x: expected a number"},
       {R"({"mySkills":{}})", "mySkills: expected a list"},
       {R"({"difficulty":4294967296})", "difficulty: expected a whole number within 32 bits"},
+      {R"({"inGameSave":{"playerPosition":{"y":-1e39}}})", "inGameSave.playerPosition.y: expected a number within the range of a float"},
       {R"({"ID":"1","dataVers)", "not a JSON object"},
       {R"([1,2,3])", "not a JSON object"},
   };
