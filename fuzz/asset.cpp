@@ -3,6 +3,7 @@
 // The number and truth values it kept are the ones the file gave.
 #include "content_engine.h"
 #include "platform/core/assets.h"
+#include "platform/core/content.h"
 
 using platform::Json;
 
@@ -18,9 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ContentError&) {
     return 0;  // a referenced asset is broken: reported to the caller
   }
-  if (!asset || !ctx.ok() || asset->type->kind != platform::TypeKind::Asset) return 0;
+  if (!asset || !ctx.ok()) return 0;
+  if (auto* t = dynamic_cast<platform::Template*>(asset.get())) {
+    for (auto& o : t->objects) {
+      int level = 0;
+      for (const platform::Object* p = o.get(); p; p = p->parent()) ++level;
+      FUZZ_CHECK(level <= platform::kMaxObjectDepth, "level " + std::to_string(level));
+    }
+    return 0;
+  }
   const platform::TypeInfo& type = *asset->type;
   Json written = fuzz::WriteFields(type, type.selfOfAsset(asset.get()));
+  fuzz::CheckFinite(written, type.name);
   for (auto it = j.begin(); it != j.end(); ++it) {
     auto w = written.find(it.key());
     if (w == written.end()) continue;

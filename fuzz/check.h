@@ -60,4 +60,14 @@ bool SameJson(const J& a, const J& b, double tolerance = 0) {
   return a == b;
 }
 
+// No number of a value that was accepted is infinite or not a number.
+template <class J>
+void CheckFinite(const J& j, const std::string& at) {
+  if (j.is_number_float()) FUZZ_CHECK(std::isfinite(j.template get<double>()), at + " is " + j.dump());
+  if (j.is_array())
+    for (size_t i = 0; i < j.size(); ++i) CheckFinite(j[i], at + "[" + std::to_string(i) + "]");
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it) CheckFinite(*it, at + "." + it.key());
+}
+
 }  // namespace fuzz

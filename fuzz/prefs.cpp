@@ -16,7 +16,9 @@ using platform::Prefs;
 
 namespace {
 const fs::path& Folder() {
-  static const fs::path f = fs::temp_directory_path() / ("holdout-fuzz-prefs-" + std::to_string(::getpid()));
+  // In memory where the machine has it: the store flushes every write to disk.
+  static const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  static const fs::path f = base / ("holdout-fuzz-prefs-" + std::to_string(::getpid()));
   return f;
 }
 }  // namespace

@@ -192,6 +192,7 @@ TEST_F(ClipContentTest, BadDefinitionsNameTheFileAndThePlace) {
       {"Length", R"({"type": "AudioClip", "length": -1})", ".length", "from 0 to 120"},
       {"Field", R"({"type": "AudioClip", "tones": [{"pitch": 2}]})", ".tones[0].pitch", "unknown field"},
       {"Type", R"({"type": "AudioClip", "tones": [{"duration": "long"}]})", ".tones[0].duration", "expected a number"},
+      {"Huge", R"({"type": "AudioClip", "tones": [{"volume": 1e39}]})", ".tones[0].volume", "within the range of a float"},
   };
   for (const Case& c : cases) Write(c.name, c.json);
   auto engine = Make();

@@ -23,8 +23,8 @@ void ReadTransform(Object& o, const Json& j, LoadContext& ctx) {
   if (auto it = j.find("scale"); it != j.end()) {
     ScopedWhere w(ctx, ".scale");
     Vec3 s{1};
-    if (it->is_number()) s = Vec3(it->get<float>());
-    else Codec<Vec3>::Read(s, *it, ctx);
+    if (float uniform = 1; !it->is_number()) Codec<Vec3>::Read(s, *it, ctx);
+    else if (ReadFloat(uniform, *it, ctx)) s = Vec3(uniform);
     o.SetLocalScale(s);
   }
 }
