@@ -4,6 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/utf8.h"
+
 #include "platform/fixture.h"
 
 using namespace platform;
@@ -92,6 +96,36 @@ TEST(PrefsTest, ValuesPersistAndADamagedFileIsKeptAside) {
   EXPECT_EQ(ReadTextFile(dir / "prefs.json.damaged").value_or(""), "{ not json");
   damaged.SetString("a", "b");
   EXPECT_EQ(Prefs(dir).GetString("a"), "b");
+}
+
+TEST(PrefsTest, TextsThatAreNotUtf8AreWrittenSoTheFileReadsBack) {
+  auto dir = fixture::TempFolder("prefs-utf8");
+  Prefs(dir).SetString("name\xe2\x82", "a\xff" "b\xc0\xaf");
+  Prefs again(dir);
+  EXPECT_EQ(again.GetString("name\xef\xbf\xbd\xef\xbf\xbd"), "a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.damaged"));
+}
+
+TEST(Utf8Test, MalformedSequencesAreReplacedByteByByte) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\x80", "\xef\xbf\xbd"},
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond Unicode
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(IsValidUtf8(c.in), c.in == c.out) << c.in;
+    std::string quoted = "\"" + ValidUtf8(c.in) + "\"";
+    EXPECT_FALSE(nlohmann::json::parse(quoted, nullptr, false).is_discarded()) << c.in;
+    EXPECT_EQ(nlohmann::json::parse("\"" + c.in + "\"", nullptr, false).is_discarded(), c.in != c.out) << c.in;
+  }
 }
 
 TEST(LogTest, TheSwitchStopsEveryLine) {

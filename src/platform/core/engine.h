@@ -193,6 +193,8 @@ class Engine {
   void LoadSceneNow(std::string_view name);
   // Builds a scene's objects from its file without making them live (content check, benchmarks).
   std::vector<std::unique_ptr<Object>> BuildSceneObjects(std::string_view name, LoadContext& ctx);
+  // The same from a scene's parsed text (a discarded parse is reported as not a JSON object).
+  std::vector<std::unique_ptr<Object>> BuildSceneFrom(const Json& scene, LoadContext& ctx);
 
   // ---- Timed work ----
   void Invoke(Component& target, std::string_view operation, float delay, float rate = -1);

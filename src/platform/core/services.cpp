@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/core/utf8.h"
+
 namespace platform {
 
 fs::path DefaultDataFolder() {
@@ -196,7 +198,9 @@ void Prefs::Load() {
 
 void Prefs::Save() {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values_) j[k] = v;
+  // A key or value that is not well-formed UTF-8 is written with the bad bytes replaced: the file
+  // must always read back.
+  for (auto& [k, v] : values_) j[ValidUtf8(k)] = ValidUtf8(v);
   std::string error;
   if (!WriteFileAtomic(file(), j.dump(), &error)) ReportProblem("preferences not saved: " + error);
 }
@@ -235,7 +239,8 @@ void Analytics::Send(std::string_view event, const nlohmann::ordered_json& field
   std::error_code ec;
   fs::create_directories(folder_, ec);
   std::ofstream out(file(), std::ios::app);
-  out << line.dump() << '\n';
+  // Event texts come from game code and content; a malformed one must not lose the line.
+  out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   if (!out) ReportProblem("analytics event not recorded in " + file().string());
 }
 
