@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "combat/res.h"
+#include "control/input_channel.h"
 #include "hub/achivement_so.h"
 #include "platform/core/services.h"
 #include "platform/render/renderers.h"
@@ -12,7 +12,7 @@
 
 using namespace platform;
 
-CharacterManager* CharacterManager::instance = nullptr;
+platform::EngineSingleton<CharacterManager> CharacterManager::instance;
 
 void CharacterManager::Describe(TypeBuilder<CharacterManager>& t) {
   t.Field("charPiece", &CharacterManager::charPiece);
@@ -114,7 +114,7 @@ void CharacterManager::InitChar() {
 void CharacterManager::ShowStage(bool shown) {
   if (stage) stage->SetActive(shown);
   // The player stands still while choosing.
-  if (auto input = Kavrel::RES::InputChannel()) input->IsActive = !shown;
+  if (auto input = Pellacore::Tamblewick::Actors::InputChannel::Shared()) input->IsActive = !shown;
 }
 
 void CharacterManager::AddLine(const std::string& text) {

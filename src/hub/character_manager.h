@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat/character_so.h"
+#include "platform/core/engine_singleton.h"
 #include "platform/render/material.h"
 #include "platform/ui/ui.h"
 
@@ -14,7 +15,7 @@ class CharacterManager : public platform::Component {
   static constexpr const char* kTypeName = "CharacterManager";
   static void Describe(platform::TypeBuilder<CharacterManager>& t);
 
-  static CharacterManager* instance;
+  static platform::EngineSingleton<CharacterManager> instance;
   // The tile template (children "Mask/icon" and "selected", a button on its root), kept inactive.
   platform::Handle<platform::Object> charPiece;
   platform::Handle<platform::Object> content;

@@ -12,7 +12,7 @@
 namespace Kavrel {
 using namespace platform;
 
-NewHome* NewHome::instance = nullptr;
+platform::EngineSingleton<NewHome> NewHome::instance;
 
 void NewHome::Describe(TypeBuilder<NewHome>& t) {
   t.Field("panelCharacter", &NewHome::panelCharacter);

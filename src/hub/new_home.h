@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/engine_singleton.h"
 #include "platform/ui/ui.h"
 
 namespace Kavrel {
@@ -15,7 +16,7 @@ class NewHome : public platform::Component {
   static constexpr const char* kTypeName = "Kavrel.NewHome";
   static void Describe(platform::TypeBuilder<NewHome>& t);
 
-  static NewHome* instance;
+  static platform::EngineSingleton<NewHome> instance;
   platform::Handle<platform::Object> panelCharacter;
   platform::Handle<platform::Object> panelTalent;
   platform::Handle<platform::Text> txtNameMap;

@@ -18,9 +18,10 @@ void RegisterHubTypes() {
 void RegisterHubTraceFields(platform::Engine& engine) {
   platform::Engine* e = &engine;
   engine.trace().Add("hub", [e]() -> std::optional<platform::Json> {
-    auto* hub = e->FindObjectOfType<Kavrel::NewHome>();
+    auto* hub = platform::EngineSingleton<Kavrel::NewHome>::In(*e);
     if (!hub) return std::nullopt;
-    const PlayerData* record = DATA::d ? &DATA::d->playerData : nullptr;
+    DATA* store = platform::EngineSingleton<DATA>::In(*e);
+    const PlayerData* record = store ? &store->playerData : nullptr;
     return platform::Json{{"map", record ? record->playerMap : 0},
                           {"difficulty", record ? record->difficulty : 0},
                           {"panel", hub->panel()}};

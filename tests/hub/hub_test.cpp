@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "combat/res.h"
+#include "control/input_channel.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
 #include "platform/core/engine.h"
@@ -152,7 +152,7 @@ TEST_F(Hub, PlayWithoutAnUnfinishedRunOpensTheCharacterPanelOnTheStoredCharacter
   EXPECT_EQ(Notice::notice->object().GetComponent<CanvasGroup>()->alpha, 0) << "nothing to ask";
   EXPECT_EQ(hub->panel(), "character");
   EXPECT_TRUE(chars->stage->activeSelf());
-  EXPECT_FALSE(Kavrel::RES::InputChannel()->IsActive) << "the player stands still while choosing";
+  EXPECT_FALSE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->IsActive) << "the player stands still while choosing";
 
   // A new player: the default character under the cursor and unlocked, every other one a question mark.
   ASSERT_EQ(chars->content->children().size(), 7u);
@@ -177,7 +177,7 @@ TEST_F(Hub, PlayWithoutAnUnfinishedRunOpensTheCharacterPanelOnTheStoredCharacter
   RunFor(0.25);
   EXPECT_EQ(hub->panel(), "home");
   EXPECT_FALSE(chars->stage->activeSelf());
-  EXPECT_TRUE(Kavrel::RES::InputChannel()->IsActive);
+  EXPECT_TRUE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->IsActive);
 }
 
 TEST_F(Hub, ALockedCharacterShowsQuestionMarksAndTheAchievementThatUnlocksItAndCannotBeConfirmed) {
