@@ -15,17 +15,66 @@ constexpr int kSurviving = 0, kActive = 1;
 // Input is a server so that it takes its frame's events first.
 class InputServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Input;
   Input input;
   void FrameStart() override { input.BeginFrame(); }
 };
 
 class AssetServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Assets;
   explicit AssetServer(Assets& a) : assets(a) {}
   Assets& assets;
   void FrameStart() override { assets.FinishAsync(); }
 };
+struct ServerFactory {
+  Stage stage;
+  int typeId;
+  std::unique_ptr<Server> (*make)();
+};
+// Registered once per type, kept in stage order (registration order within a stage).
+std::vector<ServerFactory>& ServerFactories() {
+  static std::vector<ServerFactory> factories;
+  return factories;
+}
 }  // namespace
+
+// ---- Servers ----
+
+int detail::NextServerTypeId() {
+  static int next = 0;
+  return next++;
+}
+
+void detail::AddServerFactory(Stage stage, int typeId, std::unique_ptr<Server> (*make)()) {
+  auto& all = ServerFactories();
+  for (auto& f : all)
+    if (f.typeId == typeId) return;
+  auto at = std::upper_bound(all.begin(), all.end(), stage,
+                             [](Stage s, const ServerFactory& f) { return s < f.stage; });
+  all.insert(at, {stage, typeId, make});
+}
+
+void Engine::InsertServer(std::unique_ptr<Server> s, int typeId, Stage stage) {
+  s->engine_ = this;
+  s->stage_ = stage;
+  s->typeId_ = typeId;
+  auto at = std::upper_bound(servers_.begin(), servers_.end(), stage,
+                             [](Stage st, const std::unique_ptr<Server>& x) { return st < x->stage_; });
+  size_t index = static_cast<size_t>(at - servers_.begin());
+  // A server made while the servers step (first use inside another's hook) joins the pass only
+  // if its stage is still to come.
+  if (steppingServer_ != SIZE_MAX && index <= steppingServer_) ++steppingServer_;
+  if (serverById_.size() <= static_cast<size_t>(typeId)) serverById_.resize(static_cast<size_t>(typeId) + 1, nullptr);
+  serverById_[static_cast<size_t>(typeId)] = s.get();
+  servers_.insert(at, std::move(s));
+}
+
+template <class Fn>
+void Engine::StepServers(Fn&& step) {
+  for (steppingServer_ = 0; steppingServer_ < servers_.size(); ++steppingServer_) step(*servers_[steppingServer_]);
+  steppingServer_ = SIZE_MAX;
+}
 
 // ---- Trace fields ----
 
@@ -54,6 +103,11 @@ Engine::Engine(EngineConfig config)
   assets_ = std::make_unique<Assets>(*this, config_.contentRoot);
   input_ = &AddServer<InputServer>().input;
   AddServer<AssetServer>(*assets_);
+  // Every registered server exists from the start, so the stepping order never depends on which
+  // component happened to reach its server first.
+  for (auto& f : ServerFactories())
+    if (static_cast<size_t>(f.typeId) >= serverById_.size() || !serverById_[static_cast<size_t>(f.typeId)])
+      InsertServer(f.make(), f.typeId, f.stage);
 
   if (auto text = ReadTextFile(config_.contentRoot / "scenes" / "build.json")) {
     Json j = Json::parse(*text, nullptr, false);
@@ -79,7 +133,14 @@ Engine::~Engine() {
   invocations_.clear();
   objects_.clear();
   sceneLoads_.clear();
-  servers_.clear();
+  // Later stages may refer to earlier ones; they go first.
+  while (!servers_.empty()) {
+    size_t id = static_cast<size_t>(servers_.back()->typeId_);
+    servers_.back().reset();
+    serverById_[id] = nullptr;
+    servers_.pop_back();
+  }
+  serverById_.clear();
   assets_.reset();
   g_current = outer == this ? previous_ : outer;
 }
@@ -497,7 +558,7 @@ void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> 
     if (o->sceneSlot_ == kActive && !o->parent_) destroyQueue_.push_back(o.get());
   FlushDestroyed();
   activeScene_ = std::move(name);
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->SceneChanged(activeScene_);
+  StepServers([this](Server& s) { s.SceneChanged(activeScene_); });
   // Every component of the scene is woken and enabled before any starts.
   std::vector<Object*> roots;
   for (auto& o : objects) {
@@ -631,7 +692,7 @@ void Engine::Frame(float dt) {
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
   clock_.time += clock_.deltaTime;
 
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameStart();
+  StepServers([](Server& s) { s.FrameStart(); });
   RunStarts();
 
   if (clock_.timeScale > 0) {
@@ -644,7 +705,7 @@ void Engine::Frame(float dt) {
       clock_.inPhysicsStep = true;
       clock_.deltaTime = clock_.fixedDeltaTime;
       RunList<2>([](Component& c) { c.PhysicsStep(); });
-      for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->PhysicsStep(clock_.fixedDeltaTime);
+      StepServers([this](Server& s) { s.PhysicsStep(clock_.fixedDeltaTime); });
       clock_.inPhysicsStep = false;
       clock_.deltaTime = frameDelta;
       ++steps;
@@ -656,11 +717,11 @@ void Engine::Frame(float dt) {
   RunInvocations();
   RunWaits();
   RunList<1>([](Component& c) { c.AfterFrame(); });
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameEnd();
+  StepServers([](Server& s) { s.FrameEnd(); });
 
   FlushDestroyed();
   FinishSceneLoads();
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->Present();
+  StepServers([](Server& s) { s.Present(); });
   g_current = outer ? outer : this;
 }
 

@@ -1,11 +1,40 @@
 #include "platform/core/object.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 
 namespace platform {
+
+// ---- Handle slots ----
+
+namespace {
+template <class V>
+void Grow(V*& data, uint32_t& capacity) {
+  uint32_t next = capacity ? capacity * 2 : 1024;
+  auto* grown = static_cast<V*>(std::realloc(data, sizeof(V) * next));
+  if (!grown) std::abort();
+  data = grown;
+  capacity = next;
+}
+}  // namespace
+
+uint32_t detail::AcquireHandleSlot() {
+  HandleSlots& t = g_handleSlots;
+  if (t.freeCount) return t.free[--t.freeCount];
+  if (t.count == t.capacity) Grow(t.generation, t.capacity);
+  t.generation[t.count] = 0;
+  return t.count++;
+}
+
+void detail::ReleaseHandleSlot(uint32_t slot) {
+  HandleSlots& t = g_handleSlots;
+  ++t.generation[slot];
+  if (t.freeCount == t.freeCapacity) Grow(t.free, t.freeCapacity);
+  t.free[t.freeCount++] = slot;
+}
 
 // ---- Component ----
 
