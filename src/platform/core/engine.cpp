@@ -10,7 +10,9 @@ namespace platform {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+// The engine's scene table: objects that survive scene loads, and those of the active scene.
 constexpr int kSurviving = 0, kActive = 1;
+const char* const kListNames[kHookLists] = {"EveryFrame", "AfterFrame", "PhysicsStep"};
 
 // Input is a server so that it takes its frame's events first.
 class InputServer : public Server {
@@ -25,7 +27,7 @@ class AssetServer : public Server {
   static constexpr Stage kStage = Stage::Assets;
   explicit AssetServer(Assets& a) : assets(a) {}
   Assets& assets;
-  void FrameStart() override { assets.FinishAsync(); }
+  void FrameStart() override { assets.RunPutOffLoads(); }
 };
 struct ServerFactory {
   Stage stage;
@@ -72,7 +74,14 @@ void Engine::InsertServer(std::unique_ptr<Server> s, int typeId, Stage stage) {
 
 template <class Fn>
 void Engine::StepServers(Fn&& step) {
-  for (steppingServer_ = 0; steppingServer_ < servers_.size(); ++steppingServer_) step(*servers_[steppingServer_]);
+  for (steppingServer_ = 0; steppingServer_ < servers_.size(); ++steppingServer_) {
+    try {
+      step(*servers_[steppingServer_]);
+    } catch (const std::exception& e) {
+      ReportThrow(("the server of stage " + std::to_string(static_cast<int>(servers_[steppingServer_]->stage()))).c_str(),
+                  nullptr, e.what());
+    }
+  }
   steppingServer_ = SIZE_MAX;
 }
 
@@ -295,7 +304,7 @@ void Engine::Deactivate(Component& c) {
 }
 
 void Engine::AddToLists(Component& c) {
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < kHookLists; ++k)
     if ((c.hooks_ & (1 << k)) && c.slot_[k] < 0) {
       c.slot_[k] = static_cast<int>(lists_[k].size());
       lists_[k].push_back(&c);
@@ -303,7 +312,7 @@ void Engine::AddToLists(Component& c) {
 }
 
 void Engine::RemoveFromLists(Component& c) {
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < kHookLists; ++k)
     if (c.slot_[k] >= 0) {
       lists_[k][c.slot_[k]] = nullptr;
       c.slot_[k] = -1;
@@ -319,20 +328,36 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (!c->running_ || c->started_ || c->destroyPending_) continue;
     c->started_ = true;
-    c->OnStart();
+    try {
+      c->OnStart();
+    } catch (const std::exception& e) {
+      ReportThrow("OnStart", c, e.what());
+    }
     if (c->running_) AddToLists(*c);
   }
   startQueue_.clear();
+}
+
+void Engine::ReportThrow(const char* where, const Component* c, const char* what) {
+  std::string origin = c ? (c->type_ ? c->type_->name : std::string("?")) + " on \"" + c->object_->Path() + "\"" : "";
+  Log::Error(std::string(where) + (origin.empty() ? "" : " of " + origin) + " threw: " + what);
 }
 
 template <int kList, class Fn>
 void Engine::RunList(Fn&& call) {
   auto& list = lists_[kList];
   ++iterating_[kList];
-  // Components added during the pass wait for the next one.
+  // Components added during the pass wait for the next one. One component that throws is logged
+  // and the pass goes on with the next.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = list[i]) call(*c);
+    if (Component* c = list[i]) {
+      try {
+        call(*c);
+      } catch (const std::exception& e) {
+        ReportThrow(kListNames[kList], c, e.what());
+      }
+    }
   --iterating_[kList];
   if (iterating_[kList] == 0 && listDirty_[kList]) {
     size_t w = 0;
@@ -532,14 +557,23 @@ void Engine::FinishSceneLoads() {
     if (!p.built) {
       LoadContext ctx((config_.contentRoot / "scenes" / (p.load->name + ".json")).string());
       ctx.engine = this;
-      p.objects = BuildSceneObjects(p.load->name, ctx);
+      std::string error;
+      try {
+        p.objects = BuildSceneObjects(p.load->name, ctx);
+        if (!ctx.ok()) error = ctx.errors().front().what();
+      } catch (const std::exception& e) {  // a template or asset of the scene that is not valid content
+        error = e.what();
+      }
       p.built = true;
       p.load->progress = 0.9f;
-      if (!ctx.ok()) {
+      if (!error.empty()) {
+        // The failed load ends here, its half-built objects with it; later loads go on.
         p.load->isDone = true;
-        p.load->error = ctx.errors().front().what();
+        p.load->error = error;
+        Log::Error("scene \"" + p.load->name + "\" failed to load: " + p.load->error);
         sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
-        ctx.ThrowIfErrors();
+        --i;
+        continue;
       }
       if (!p.atOnce) continue;
     }
@@ -629,7 +663,11 @@ void Engine::RunInvocations() {
     }
     // An inactive target keeps its schedule but is not called.
     if (c->destroyPending_ || !c->object_->activeInHierarchy()) continue;
-    CallOperation(*c, inv.operation);
+    try {
+      CallOperation(*c, inv.operation);
+    } catch (const std::exception& e) {
+      ReportThrow(("invocation of \"" + inv.operation + "\"").c_str(), c, e.what());
+    }
   }
 }
 
@@ -704,7 +742,7 @@ void Engine::Frame(float dt) {
       clock_.fixedTime += clock_.fixedDeltaTime;
       clock_.inPhysicsStep = true;
       clock_.deltaTime = clock_.fixedDeltaTime;
-      RunList<2>([](Component& c) { c.PhysicsStep(); });
+      RunList<kPhysicsStepList>([](Component& c) { c.PhysicsStep(); });
       StepServers([this](Server& s) { s.PhysicsStep(clock_.fixedDeltaTime); });
       clock_.inPhysicsStep = false;
       clock_.deltaTime = frameDelta;
@@ -713,10 +751,10 @@ void Engine::Frame(float dt) {
     if (steps == 16) physicsAccumulator_ = 0;  // a very slow frame drops the backlog
   }
 
-  RunList<0>([](Component& c) { c.EveryFrame(); });
+  RunList<kEveryFrameList>([](Component& c) { c.EveryFrame(); });
   RunInvocations();
   RunWaits();
-  RunList<1>([](Component& c) { c.AfterFrame(); });
+  RunList<kAfterFrameList>([](Component& c) { c.AfterFrame(); });
   StepServers([](Server& s) { s.FrameEnd(); });
 
   FlushDestroyed();

@@ -275,6 +275,7 @@ class Engine {
   void RunStarts();
   template <int kList, class Fn>
   void RunList(Fn&& call);
+  static void ReportThrow(const char* where, const Component* c, const char* what);
   void RunInvocations();
   void RunWaits();
   void FlushDestroyed();
@@ -302,9 +303,9 @@ class Engine {
   double physicsAccumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> lists_[3];
-  bool listDirty_[3] = {false, false, false};
-  int iterating_[3] = {0, 0, 0};
+  std::vector<Component*> lists_[kHookLists];
+  bool listDirty_[kHookLists] = {};
+  int iterating_[kHookLists] = {};
   std::vector<Component*> startQueue_;
   std::vector<Object*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

@@ -99,6 +99,8 @@ class Handle {
 // What the engine knows about a component's per-step hooks, so that components without them are
 // never visited.
 enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4 };
+// The engine's per-step lists, one per hook: list k holds the components with hook bit 1 << k.
+constexpr int kEveryFrameList = 0, kAfterFrameList = 1, kPhysicsStepList = 2, kHookLists = 3;
 
 class Component : public Tracked {
  public:
@@ -156,7 +158,7 @@ class Component : public Tracked {
   bool startQueued_ = false;
   bool destroyPending_ = false;
   uint8_t hooks_ = 0;
-  int slot_[3] = {-1, -1, -1};
+  int slot_[kHookLists] = {-1, -1, -1};  // place in each of the engine's per-step lists
 };
 
 template <class T>
