@@ -23,6 +23,13 @@ void RegisterControlTraceFields(platform::Engine& engine) {
     if (!mover || !mover->inputChannel) return std::nullopt;
     return platform::Json(mover->inputChannel->DashReady);
   });
+  // Where the player stands, to the last bit: two runs with one seed and script must agree.
+  engine.trace().Add("player", [e]() -> std::optional<platform::Json> {
+    platform::Object* p = e->FindWithTag("Player");
+    if (!p) return std::nullopt;
+    platform::Vec3 at = p->position();
+    return platform::Json::array({at.x, at.y, at.z});
+  });
 }
 
 }  // namespace holdout
