@@ -2,15 +2,17 @@
 // The engine: owns the scene objects, runs the frame loop and the lifecycle, keeps the clock, the
 // random generator, timed invocations and waiting sequences, loads scenes, and steps the servers.
 //
-// One frame, in order:
-//   1. the clock advances; servers' FrameStart (input, background asset loads)
+// One frame, in order (servers always in their stage order, see Stage):
+//   1. the clock advances; servers' FrameStart (input, the asset loads put off to this frame start)
 //   2. components enabled since the last frame start
 //   3. fixed physics steps for the game time that passed: components' PhysicsStep, then servers'
 //   4. components' EveryFrame
 //   5. due invocations, then due sequences
-//   6. components' AfterFrame, then servers' FrameEnd (tweens, animation, audio, navigation)
+//   6. components' AfterFrame, then servers' FrameEnd (navigation, animation, tweens, cameras...)
 //   7. destruction of what was destroyed during the frame, then a pending scene switch
 //   8. servers' Present (drawing)
+// Nothing thrown inside a frame leaves it: a failing load, sequence, hook or server is logged with
+// where it came from and fails alone.
 #include <cassert>
 #include <coroutine>
 #include <cstddef>

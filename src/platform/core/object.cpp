@@ -208,6 +208,21 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
 }
 
+Mat4 ViewMatrixOf(const Object& o) {
+  Vec3 eye = o.position(), r = o.right(), u = o.up(), f = o.forward();
+  Mat4 v(1.0f);
+  // Rows: right, up, -forward (column-major storage).
+  for (int i = 0; i < 3; ++i) {
+    v[i][0] = r[i];
+    v[i][1] = u[i];
+    v[i][2] = -f[i];
+  }
+  v[3][0] = -glm::dot(r, eye);
+  v[3][1] = -glm::dot(u, eye);
+  v[3][2] = glm::dot(f, eye);
+  return v;
+}
+
 Component* Object::AddComponent(const TypeInfo& type) {
   if (type.kind != TypeKind::Component || !type.createComponent) return nullptr;
   auto c = type.createComponent();

@@ -313,6 +313,11 @@ class Object : public Tracked {
   Vec3 localScale_{1, 1, 1};
 };
 
+// The view matrix of an eye at the object: maps its right, up and forward to view x, y and -z.
+// Because content is authored with a left-handed view, this includes a mirror: the renderer
+// flips its front-face winding. Shared by the cameras and the renderer.
+Mat4 ViewMatrixOf(const Object& eye);
+
 // What a physics contact reports; filled by the physics server.
 struct ContactPoint {
   Vec3 point{0};
