@@ -18,6 +18,11 @@ class Thrower : public Component {
   }
 };
 
+class ThrowingServer : public Server {
+ public:
+  void FrameEnd() override { throw std::runtime_error("server broke"); }
+};
+
 Task FailAfterAFrame() {
   co_await NextFrame();
   throw std::runtime_error("sequence failed on purpose");
@@ -92,16 +97,20 @@ TEST(FrameSafety, FailuresAreLoggedAndTheRestOfTheFrameGoesOn) {
   (void)ticker;
 }
 
-TEST(FrameSafety, AThrowingComponentDoesNotStopTheOthersInItsPass) {
+TEST(FrameSafety, AThrowingComponentOrServerDoesNotStopTheOthers) {
   Log::SetEnabled(true);
+  Log::Clear();
   Register<Thrower>();
   Engine engine(fixture::Config());
+  engine.AddServer<ThrowingServer>();
   auto* before = engine.CreateObject("Before")->AddComponent<fixture::Recorder>();
   engine.CreateObject("Thrower")->AddComponent<Thrower>();
   auto* after = engine.CreateObject("After")->AddComponent<fixture::Recorder>();
   ASSERT_NO_THROW(engine.RunFrames(3, fixture::kDt));
   EXPECT_EQ(before->ticks, 3);
   EXPECT_EQ(after->ticks, 3);
+  EXPECT_TRUE(Log::Contains("the game server threw: server broke"));
+  EXPECT_EQ(engine.time().frameCount, 3);
 }
 
 }  // namespace

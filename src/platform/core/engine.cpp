@@ -29,6 +29,7 @@ class AssetServer : public Server {
   Assets& assets;
   void FrameStart() override { assets.RunPutOffLoads(); }
 };
+
 struct ServerFactory {
   Stage stage;
   int typeId;
@@ -42,6 +43,12 @@ std::vector<ServerFactory>& ServerFactories() {
 }  // namespace
 
 // ---- Servers ----
+
+const char* StageName(Stage stage) {
+  static const char* const names[] = {"input",   "assets", "physics", "navigation", "animation", "tweens",
+                                      "cameras", "audio",  "effects", "UI",         "rendering", "game"};
+  return names[static_cast<size_t>(stage)];
+}
 
 int detail::NextServerTypeId() {
   static int next = 0;
@@ -78,8 +85,8 @@ void Engine::StepServers(Fn&& step) {
     try {
       step(*servers_[steppingServer_]);
     } catch (const std::exception& e) {
-      ReportThrow(("the server of stage " + std::to_string(static_cast<int>(servers_[steppingServer_]->stage()))).c_str(),
-                  nullptr, e.what());
+      ReportThrow((std::string("the ") + StageName(servers_[steppingServer_]->stage()) + " server").c_str(), nullptr,
+                  e.what());
     }
   }
   steppingServer_ = SIZE_MAX;

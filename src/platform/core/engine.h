@@ -57,6 +57,7 @@ enum class Stage : uint8_t {
   Rendering,
   Game,
 };
+const char* StageName(Stage stage);  // "physics", for messages
 
 // A domain that the frame loop steps: physics, navigation, audio, tweens, rendering...
 // A server type names its stage with `static constexpr Stage kStage`; one that does not is a
