@@ -87,7 +87,7 @@ namespace {
 // Waits for a background load on later frames, then hands the sound to `then` if the service
 // is still there.
 Task LoadThen(Handle<SFXManager> self, std::string path, void (*then)(SFXManager&, const std::string&, const SoundEffect&)) {
-  auto request = Engine::Current().assets().LoadAsync(path);
+  auto request = Engine::Current().assets().LoadAtNextFrameStart(path);
   // Named first: this compiler frees a capture of a lambda written inside the co_await too soon.
   auto loaded = [request] { return request->isDone; };
   co_await WaitUntil(loaded);
