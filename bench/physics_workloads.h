@@ -346,6 +346,7 @@ class RawCrowd {
       query_->findNearestPoly(&p.x, placeExt, crowd_->getFilter(0), &ref, pt);
       Agent a;
       a.index = crowd_->addAgent(pt, &params);
+      a.position = {pt[0], pt[1], pt[2]};
       agents_.push_back(a);
     }
   }

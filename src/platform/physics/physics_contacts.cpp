@@ -1,0 +1,270 @@
+// Which pairs of the world meet, and the contact events of each step.
+#include "platform/physics/physics_server.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/services.h"
+#include "platform/physics/physics_impl.h"
+
+namespace platform {
+
+namespace {
+
+// Contacts closer than this count as touching; Bullet keeps points a little apart as well.
+constexpr float kContactSlop = 0.01f;
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+Rigidbody* MovesWith(const Participant& p) { return p.kind == Participant::Static ? nullptr : p.rigidbody; }
+
+// Which pairs the broadphase keeps: the rules in physics_server.h, except the layer matrix, which
+// is checked every step in the near callback so that a switch takes effect at once.
+bool MayMeet(const Participant& a, const Participant& b) {
+  Rigidbody* ra = MovesWith(a);
+  Rigidbody* rb = MovesWith(b);
+  if (ra && ra == rb) return false;
+  if (a.kind == Participant::Trigger || b.kind == Participant::Trigger) return ra || rb;
+  return a.dynamic || b.dynamic;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    auto* a = ParticipantOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    auto* b = ParticipantOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return true;
+    return MayMeet(*a, *b);
+  }
+};
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = ParticipantOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+  auto* b = ParticipantOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+  if (a && b && !(a->layerMasks[a->layer] & LayerBit(b->layer))) {
+    // Old contact points would still push; the pair must read as apart.
+    if (pair.m_algorithm) {
+      btManifoldArray manifolds;
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void SendTo(Object* target, const std::function<void(Component&)>& call, std::vector<Handle<Component>>& scratch) {
+  if (!target || target->destroyed()) return;
+  scratch.clear();
+  for (auto& c : target->components()) scratch.emplace_back(c.get());
+  for (auto& h : scratch)
+    if (Component* c = h.get(); c && !c->destroyed()) call(*c);
+}
+
+Vec3 VelocityOf(const Participant& p) {
+  if (p.kind != Participant::Body) return Vec3(0);
+  return p.dynamic ? FromBt(p.stepVelocity) : FromBt(static_cast<const btRigidBody*>(p.co)->getLinearVelocity());
+}
+
+// The objects that hear about a collider's contacts: its own, and its body's if that is another.
+std::pair<Object*, Object*> Hearers(Collider& c) {
+  Object* own = &c.object();
+  Rigidbody* rb = c.attachedRigidbody();
+  Object* body = rb && &rb->object() != own ? &rb->object() : nullptr;
+  return {own, body};
+}
+}  // namespace
+
+void InstallPairRules(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher,
+                      std::unique_ptr<btOverlapFilterCallback>& filter) {
+  filter = std::make_unique<PairFilter>();
+  world.getPairCache()->setOverlapFilterCallback(filter.get());
+  dispatcher.setNearCallback(NearCallback);
+}
+
+void PhysicsServer::Impl::DropForgottenPairs() {
+  if (forgotten.empty()) return;
+  std::sort(forgotten.begin(), forgotten.end());
+  auto gone = [&](uint32_t id) { return std::binary_search(forgotten.begin(), forgotten.end(), id); };
+  std::erase_if(triggerPairs, [&](const auto& kv) { return gone(kv.second.ida) || gone(kv.second.idb); });
+  std::erase_if(contactPairs, [&](const auto& kv) { return gone(kv.second.ida) || gone(kv.second.idb); });
+  forgotten.clear();
+}
+
+void PhysicsServer::Impl::CollectAndDeliver() {
+  const int64_t step = ++stats.steps;
+  DropForgottenPairs();
+
+  const int manifoldCount = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifoldCount; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    Participant* p0 = ParticipantOf(m->getBody0());
+    Participant* p1 = ParticipantOf(m->getBody1());
+    if (!p0 || !p1) continue;
+
+    if (p0->kind == Participant::Trigger || p1->kind == Participant::Trigger) {
+      for (int j = 0; j < n; ++j) {
+        const btManifoldPoint& pt = m->getContactPoint(j);
+        if (pt.getDistance() > 0) continue;
+        Collider* c0 = p0->PartAt(pt.m_index0);
+        Collider* c1 = p1->PartAt(pt.m_index1);
+        if (!c0 || !c1) continue;
+        auto [it, fresh] = triggerPairs.try_emplace(PairKey(c0->pairId_, c1->pairId_));
+        TriggerPair& tp = it->second;
+        if (fresh) {
+          tp.a = c0;
+          tp.b = c1;
+          tp.ida = c0->pairId_;
+          tp.idb = c1->pairId_;
+          tp.born = step;
+        }
+        tp.seen = step;
+      }
+      continue;
+    }
+
+    // A solid contact; pairs are kept with the lower id first. Only a pair's first step reads its
+    // points, impulse and velocities: only its enter event carries them.
+    const bool flip = p0->id > p1->id;
+    Participant* a = flip ? p1 : p0;
+    Participant* b = flip ? p0 : p1;
+    ContactPair* cp = nullptr;
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kContactSlop) continue;
+      if (!cp) {
+        auto [it, fresh] = contactPairs.try_emplace(PairKey(a->id, b->id));
+        cp = &it->second;
+        if (fresh) {
+          cp->a = a;
+          cp->b = b;
+          cp->ida = a->id;
+          cp->idb = b->id;
+          cp->born = step;
+        }
+        if (cp->seen != step) {
+          cp->seen = step;
+          cp->relativeVelocity = VelocityOf(*b) - VelocityOf(*a);
+        }
+        cp->SetColliders(a->PartAt(flip ? pt.m_index1 : pt.m_index0), b->PartAt(flip ? pt.m_index0 : pt.m_index1));
+        if (cp->born != step) break;
+      }
+      // Bullet's normal points from body 1 to body 0: the push on body 0.
+      Vec3 normalOnA = FromBt(pt.m_normalWorldOnB) * (flip ? -1.0f : 1.0f);
+      Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+      cp->contacts.push_back({point, normalOnA});
+      cp->impulse += normalOnA * pt.getAppliedImpulse();
+    }
+  }
+
+  // Events go out pair by pair in the order of the pairs' keys: triggers, then contacts.
+  struct Event {
+    enum Kind : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit } kind;
+    uint64_t key;
+    Handle<Object> target;
+    Handle<Collider> other;
+    Collision collision;
+  };
+  std::vector<Event> events;
+  auto triggerEvents = [&](Event::Kind k, uint64_t key, const TriggerPair& tp) {
+    Collider* a = tp.a;
+    Collider* b = tp.b;
+    auto [a0, a1] = Hearers(*a);
+    auto [b0, b1] = Hearers(*b);
+    for (Object* o : {a0, a1})
+      if (o) events.push_back({k, key, o, b, {}});
+    for (Object* o : {b0, b1})
+      if (o) events.push_back({k, key, o, a, {}});
+  };
+  for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+    TriggerPair& tp = it->second;
+    if (tp.seen == step) {
+      triggerEvents(tp.born == step ? Event::TriggerEnter : Event::TriggerStay, it->first, tp);
+      ++it;
+    } else {
+      triggerEvents(Event::TriggerExit, it->first, tp);
+      it = triggerPairs.erase(it);
+    }
+  }
+  auto byKey = [](const Event& x, const Event& y) { return x.key < y.key; };
+  auto sortFrom = [&](size_t first) {
+    if (!std::is_sorted(events.begin() + static_cast<long>(first), events.end(), byKey))
+      std::stable_sort(events.begin() + static_cast<long>(first), events.end(), byKey);
+  };
+  sortFrom(0);
+  const size_t contactsFrom = events.size();
+  auto contactEvents = [&](Event::Kind k, uint64_t key, const ContactPair& cp) {
+    Collider* ca = cp.colliderA.get();
+    Collider* cb = cp.colliderB.get();
+    Collision forA, forB;
+    forA.other = cp.b->object;
+    forA.collider = cb;
+    forA.contacts = cp.contacts;
+    forA.relativeVelocity = cp.relativeVelocity;
+    forA.impulse = cp.impulse;
+    forB.other = cp.a->object;
+    forB.collider = ca;
+    forB.contacts = cp.contacts;
+    for (auto& c : forB.contacts) c.normal = -c.normal;
+    forB.relativeVelocity = -cp.relativeVelocity;
+    forB.impulse = -cp.impulse;
+    Object* a0 = cp.a->object;
+    Object* a1 = ca && &ca->object() != a0 ? &ca->object() : nullptr;
+    Object* b0 = cp.b->object;
+    Object* b1 = cb && &cb->object() != b0 ? &cb->object() : nullptr;
+    for (Object* o : {a0, a1})
+      if (o) events.push_back({k, key, o, cb, forA});
+    for (Object* o : {b0, b1})
+      if (o) events.push_back({k, key, o, ca, forB});
+  };
+  for (auto it = contactPairs.begin(); it != contactPairs.end();) {
+    ContactPair& cp = it->second;
+    if (cp.seen == step) {
+      if (cp.born == step) {
+        contactEvents(Event::CollisionEnter, it->first, cp);
+        cp.contacts.clear();
+        cp.contacts.shrink_to_fit();
+        cp.impulse = Vec3(0);
+      }
+      ++it;
+    } else {
+      contactEvents(Event::CollisionExit, it->first, cp);
+      it = contactPairs.erase(it);
+    }
+  }
+  sortFrom(contactsFrom);
+  stats.triggerPairs = static_cast<int>(triggerPairs.size());
+  stats.contactPairs = static_cast<int>(contactPairs.size());
+
+  std::vector<Handle<Component>> scratch;
+  for (Event& e : events) {
+    Object* target = e.target.get();
+    switch (e.kind) {
+      case Event::TriggerEnter:
+      case Event::TriggerStay:
+      case Event::TriggerExit: {
+        Collider* other = e.other.get();
+        if (!other) break;
+        auto kind = e.kind;
+        SendTo(target, [&](Component& c) {
+          if (kind == Event::TriggerEnter) c.OnTriggerEnter(*other);
+          else if (kind == Event::TriggerStay) c.OnTriggerStay(*other);
+          else c.OnTriggerExit(*other);
+        }, scratch);
+        break;
+      }
+      case Event::CollisionEnter:
+        SendTo(target, [&](Component& c) { c.OnCollisionEnter(e.collision); }, scratch);
+        break;
+      case Event::CollisionExit:
+        SendTo(target, [&](Component& c) { c.OnCollisionExit(e.collision); }, scratch);
+        break;
+    }
+  }
+}
+
+}  // namespace platform
