@@ -398,7 +398,7 @@ class RawCrowd {
       if (vx * vx + vz * vz > 0.01f) {
         float want = glm::degrees(std::atan2(vx, vz));
         float turn = 120 * kCrowdStep;
-        a.yaw += std::clamp(std::remainder(want - a.yaw, 360.0f), -turn, turn);
+        a.yaw = std::remainder(a.yaw + std::clamp(std::remainder(want - a.yaw, 360.0f), -turn, turn), 360.0f);
       }
     }
   }

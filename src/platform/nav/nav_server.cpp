@@ -67,11 +67,27 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
 
 }  // namespace
 
+// The agent's fields that its Detour parameters are made from, as last applied: comparing them is
+// cheaper than building the parameters every frame.
+struct AgentFields {
+  float speed = -1, acceleration = -1, radius = -1, height = -1;
+  AvoidanceQuality avoidance = AvoidanceQuality::None;
+  explicit AgentFields(const NavAgent& a)
+      : speed(a.speed), acceleration(a.acceleration), radius(a.radius), height(a.height), avoidance(a.avoidance) {}
+  AgentFields() = default;
+  bool operator==(const AgentFields&) const = default;
+};
+
 struct AgentSlot {
   NavAgent* agent = nullptr;
   int crowd = -1;  // index in the crowd; -1 while off the mesh
   Vec3 written{0};
   dtCrowdAgentParams applied{};
+  AgentFields fields;
+  // The heading last written, in degrees about y, and the rotation it made: an object turned by
+  // hand since then is read again.
+  float yaw = 0;
+  Quat writtenRotation{0, 0, 0, 0};
   bool hasDestination = false;
   bool destinationDirty = false;
   bool arrived = false;
@@ -146,6 +162,7 @@ struct NavServer::Impl {
       return false;
     }
     s.applied = ParamsOf(*s.agent);
+    s.fields = AgentFields(*s.agent);
     int idx = crowd->addAgent(pt, &s.applied);
     if (idx < 0) {
       Grow();
@@ -380,10 +397,13 @@ void NavServer::FrameEnd() {
       m.Unplace(s);
       if (!m.Place(s)) continue;
     }
-    dtCrowdAgentParams params = ParamsOf(a);
-    if (!SameParams(params, s.applied)) {
-      m.crowd->updateAgentParameters(s.crowd, &params);
-      s.applied = params;
+    if (AgentFields fields(a); !(fields == s.fields)) {
+      s.fields = fields;
+      dtCrowdAgentParams params = ParamsOf(a);
+      if (!SameParams(params, s.applied)) {
+        m.crowd->updateAgentParameters(s.crowd, &params);
+        s.applied = params;
+      }
     }
     if (a.isStopped && !s.stoppedApplied) {
       const float zero[3] = {0, 0, 0};
@@ -425,13 +445,16 @@ void NavServer::FrameEnd() {
     s.written = o.position();
     float vx = ag->vel[0], vz = ag->vel[2];
     if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
-      Vec3 f = o.forward();
-      float current = glm::degrees(std::atan2(f.x, f.z));
+      if (Quat r = o.rotation(); r != s.writtenRotation) {
+        Vec3 f = r * Vec3{0, 0, 1};
+        s.yaw = glm::degrees(std::atan2(f.x, f.z));
+      }
       float target = glm::degrees(std::atan2(vx, vz));
-      float delta = std::remainder(target - current, 360.0f);
+      float delta = std::remainder(target - s.yaw, 360.0f);
       float turn = std::max(0.0f, a.angularSpeed) * dt;
-      float yaw = current + std::clamp(delta, -turn, turn);
-      o.SetRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+      s.yaw = std::remainder(s.yaw + std::clamp(delta, -turn, turn), 360.0f);
+      o.SetRotation(glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0)));
+      s.writtenRotation = o.rotation();
     }
   }
 }
