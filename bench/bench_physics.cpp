@@ -47,6 +47,17 @@ void BM_CrowdUpdateRaw(benchmark::State& state) { CrowdUpdate<workload::RawCrowd
 BENCHMARK(BM_CrowdUpdate)->Arg(100)->Arg(1000)->Arg(2000)->Iterations(kCrowdIterations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdUpdateRaw)->Arg(100)->Arg(1000)->Arg(2000)->Iterations(kCrowdIterations)->Unit(benchmark::kMicrosecond);
 
+// What switching obstacle avoidance off for agents more than 15 m from the player would save, on
+// the bare library (separation still keeps them apart): to compare with BM_CrowdUpdateRaw.
+void BM_CrowdUpdateRawFarAgentsSeparateOnly(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  workload::RawCrowd crowd(n, 15);
+  for (int i = 0; i < workload::CrowdWarmUp(n); ++i) crowd.Update();
+  for (auto _ : state) crowd.Update();
+  state.counters["agents"] = crowd.agents();
+}
+BENCHMARK(BM_CrowdUpdateRawFarAgentsSeparateOnly)->Arg(1000)->Arg(2000)->Iterations(kCrowdIterations)->Unit(benchmark::kMicrosecond);
+
 // One ray of up to 30 m among 500 colliders scattered over the town; reports the time per ray.
 void BM_Raycast(benchmark::State& state) {
   Engine engine(Config());

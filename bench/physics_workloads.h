@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -299,7 +300,10 @@ class EngineCrowd {
 // positions and headings are read back into plain arrays.
 class RawCrowd {
  public:
-  explicit RawCrowd(int n) {
+  // `avoidanceRange`: agents farther than this from the target steer by separation only (a
+  // measure of what that would save; the engine's agents always avoid).
+  explicit RawCrowd(int n, float avoidanceRange = std::numeric_limits<float>::infinity())
+      : avoidanceRange_(avoidanceRange) {
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     for (const TownBox& b : TownBoxes()) AppendBox(b, vertices, indices);
@@ -332,6 +336,7 @@ class RawCrowd {
     params.updateFlags =
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION | DT_CROWD_OBSTACLE_AVOIDANCE;
     params.obstacleAvoidanceType = 0;
+    params_ = params;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> where(-70, 70);
     const float sampleExt[3] = {0.5f, 1, 0.5f}, placeExt[3] = {10, 20, 10};
@@ -394,6 +399,12 @@ class RawCrowd {
         }
       }
       a.position = {ag->npos[0], ag->npos[1], ag->npos[2]};
+      if (bool near = glm::distance(a.position, target) <= avoidanceRange_; near != a.avoiding) {
+        a.avoiding = near;
+        dtCrowdAgentParams p = params_;
+        if (!near) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        crowd_->updateAgentParameters(a.index, &p);
+      }
       float vx = ag->vel[0], vz = ag->vel[2];
       if (vx * vx + vz * vz > 0.01f) {
         float want = glm::degrees(std::atan2(vx, vz));
@@ -413,7 +424,7 @@ class RawCrowd {
  private:
   struct Agent {
     int index = -1;
-    bool hasDestination = false, arrived = false, dirty = false;
+    bool hasDestination = false, arrived = false, dirty = false, avoiding = true;
     Vec3 dest{0};
     dtPolyRef destRef = 0;
     double requestedAt = -1e9;
@@ -452,6 +463,8 @@ class RawCrowd {
     a.dirty = false;
   }
 
+  float avoidanceRange_;
+  dtCrowdAgentParams params_{};
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   dtCrowd* crowd_ = nullptr;
