@@ -21,8 +21,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 
 Rigidbody* MovesWith(const Participant& p) { return p.kind == Participant::Static ? nullptr : p.rigidbody; }
 
-// Which pairs the broadphase keeps: the rules in physics_server.h, except the layer matrix, which
-// is checked every step in the near callback so that a switch takes effect at once.
+// Which pairs the broadphase keeps: the rules in physics_server.h.
 bool MayMeet(const Participant& a, const Participant& b) {
   Rigidbody* ra = MovesWith(a);
   Rigidbody* rb = MovesWith(b);
@@ -33,6 +32,10 @@ bool MayMeet(const Participant& a, const Participant& b) {
 
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // The layer matrix, as Bullet keeps it: each proxy's group is its layer bit.
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
     auto* a = ParticipantOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     auto* b = ParticipantOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
@@ -40,20 +43,14 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  auto* a = ParticipantOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-  auto* b = ParticipantOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-  if (a && b && !(a->layerMasks[a->layer] & LayerBit(b->layer))) {
-    // Old contact points would still push; the pair must read as apart.
-    if (pair.m_algorithm) {
-      btManifoldArray manifolds;
-      pair.m_algorithm->getAllContactManifolds(manifolds);
-      for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
-    }
-    return;
+// Drops the pairs that the filter no longer keeps, with their contact points.
+struct DropFiltered : btOverlapCallback {
+  const btOverlapFilterCallback* filter;
+  explicit DropFiltered(const btOverlapFilterCallback* f) : filter(f) {}
+  bool processOverlap(btBroadphasePair& pair) override {
+    return !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
   }
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
+};
 
 void SendTo(Object* target, const std::function<void(Component&)>& call, std::vector<Handle<Component>>& scratch) {
   if (!target || target->destroyed()) return;
@@ -77,11 +74,41 @@ std::pair<Object*, Object*> Hearers(Collider& c) {
 }
 }  // namespace
 
-void InstallPairRules(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher,
-                      std::unique_ptr<btOverlapFilterCallback>& filter) {
+void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter) {
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
-  dispatcher.setNearCallback(NearCallback);
+}
+
+void PhysicsServer::Impl::ApplyLayerMatrix() {
+  masksChanged = false;
+  uint32_t gained[kLayerCount];
+  bool anyLost = false, anyGained = false;
+  for (int i = 0; i < kLayerCount; ++i) {
+    gained[i] = layerMasks[i] & ~appliedMasks[i];
+    anyGained |= gained[i] != 0;
+    anyLost |= (appliedMasks[i] & ~layerMasks[i]) != 0;
+    appliedMasks[i] = layerMasks[i];
+  }
+  for (Participant* p : live)
+    if (btBroadphaseProxy* proxy = p->co->getBroadphaseHandle())
+      proxy->m_collisionFilterMask = static_cast<int>(appliedMasks[p->layer]);
+  if (anyLost) {
+    DropFiltered drop(filter.get());
+    world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
+  }
+  // The broadphase finds pairs only as proxies move or join: ones that may meet now join again.
+  if (anyGained)
+    for (Participant* p : live)
+      if (gained[p->layer]) world.refreshBroadphaseProxy(p->co);
+}
+
+void PhysicsServer::Impl::SetLayer(Participant& p, int layer) {
+  p.layer = layer;
+  if (btBroadphaseProxy* proxy = p.co->getBroadphaseHandle()) {
+    proxy->m_collisionFilterGroup = static_cast<int>(LayerBit(layer));
+    proxy->m_collisionFilterMask = static_cast<int>(appliedMasks[layer]);
+    world.refreshBroadphaseProxy(p.co);
+  }
 }
 
 void PhysicsServer::Impl::DropForgottenPairs() {

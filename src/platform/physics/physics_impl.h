@@ -102,6 +102,8 @@ struct PhysicsServer::Impl {
   btEmptyShape emptyShape;
 
   uint32_t layerMasks[kLayerCount];
+  uint32_t appliedMasks[kLayerCount];  // as the proxies' masks stand
+  bool masksChanged = false;
   uint32_t nextId = 1;
   PhysicsStats stats;
   int64_t syncedFrame = -1;
@@ -151,6 +153,10 @@ struct PhysicsServer::Impl {
   void Detach(Collider& c, ColliderRecord& rec);
   void RebuildBody(Participant& p);
   void AddToWorld(Participant& p);
+  // The layer matrix on the broadphase: each proxy's group is its layer, its mask the layers it
+  // meets. A change drops the pairs it forbids and finds the ones it allows.
+  void ApplyLayerMatrix();
+  void SetLayer(Participant& p, int layer);
   void RemoveFromWorld(Participant& p);
   void ForgetPairsOf(uint32_t id) { forgotten.push_back(id); }
   void DropForgottenPairs();
@@ -170,8 +176,7 @@ struct PhysicsServer::Impl {
 
 void ApplyBodyProperties(Participant& p, const btVector3& gravity);
 std::unique_ptr<btVehicleRaycaster> MakeWheelRaycaster(btDiscreteDynamicsWorld& world, Participant& chassis);
-// The pair rules of physics_server.h, on the world's pair cache and dispatcher.
-void InstallPairRules(btDiscreteDynamicsWorld& world, btCollisionDispatcher& dispatcher,
-                      std::unique_ptr<btOverlapFilterCallback>& filter);
+// The pair rules of physics_server.h, on the world's pair cache.
+void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter);
 
 }  // namespace platform

@@ -36,8 +36,9 @@ Rigidbody* PhysicsServer::Impl::BodyFor(const Collider& c) const {
 
 void PhysicsServer::Impl::AddToWorld(Participant& p) {
   if (p.inWorld) return;
-  if (p.kind == Participant::Body) world.addRigidBody(static_cast<btRigidBody*>(p.co));
-  else world.addCollisionObject(p.co);
+  const int group = static_cast<int>(LayerBit(p.layer)), mask = static_cast<int>(appliedMasks[p.layer]);
+  if (p.kind == Participant::Body) world.addRigidBody(static_cast<btRigidBody*>(p.co), group, mask);
+  else world.addCollisionObject(p.co, group, mask);
   p.inWorld = true;
   p.liveIndex = static_cast<int>(live.size());
   live.push_back(&p);

@@ -20,7 +20,8 @@ bool Moved(Vec3 p, Quat q, const Participant& s) {
 
 PhysicsServer::Impl::Impl() {
   for (auto& m : layerMasks) m = kEveryLayer;
-  InstallPairRules(world, dispatcher, filter);
+  for (auto& m : appliedMasks) m = kEveryLayer;
+  InstallPairRules(world, filter);
   world.setGravity(btVector3(0, -9.81f, 0));
   // Static colliders and triggers refresh their bounds when Sync moves them; the world need not
   // redo every one of them each step.
@@ -53,9 +54,11 @@ void PhysicsServer::Impl::Teleport(Participant& p, Vec3 position, Quat rotation)
 }
 
 void PhysicsServer::Impl::Sync(bool forStep) {
-  for (Participant* p : live) {
+  if (masksChanged) ApplyLayerMatrix();
+  for (size_t i = 0; i < live.size(); ++i) {
+    Participant* p = live[i];
     Object& o = *p->object;
-    p->layer = std::clamp(o.layer(), 0, kLayerCount - 1);
+    if (int layer = std::clamp(o.layer(), 0, kLayerCount - 1); layer != p->layer) SetLayer(*p, layer);
     Vec3 pos = o.position();
     Quat rot = o.rotation();
     if (p->kind != Participant::Body) {
@@ -122,6 +125,7 @@ void PhysicsServer::IgnoreLayerCollision(int a, int b, bool ignore) {
     impl_->layerMasks[a] |= LayerBit(b);
     impl_->layerMasks[b] |= LayerBit(a);
   }
+  impl_->masksChanged = true;
 }
 
 bool PhysicsServer::GetIgnoreLayerCollision(int a, int b) const { return !LayersCollide(a, b); }
