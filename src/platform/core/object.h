@@ -191,11 +191,23 @@ class Object : public Tracked {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++transformVersion_;
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q;
+    ++transformVersion_;
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++transformVersion_;
+  }
   Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = EulerDegrees(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
+  // Changes whenever this object's local transform or its parent does (not when a parent moves):
+  // for a root object, an unchanged version means an unchanged world transform.
+  uint32_t transformVersion() const { return transformVersion_; }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -282,6 +294,7 @@ class Object : public Tracked {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  uint32_t transformVersion_ = 0;
 };
 
 // What a physics contact reports; filled by the physics server.

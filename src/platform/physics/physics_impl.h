@@ -57,6 +57,11 @@ struct Participant {
   std::vector<Collider*> parts;    // body: its solid colliders, in compound child order
   const uint32_t* layerMasks = nullptr;
   bool dirty = false;      // a body waiting for its shape to be rebuilt
+  bool rotationFrozen = false;  // a dynamic body whose constraints hold every rotation
+  // The object's transform version when the world last took its transform; trusted for root
+  // objects only (a parent's move leaves a child's version as it was).
+  bool versionKnown = false;
+  uint32_t seenVersion = 0;
   Vec3 lastPosition{0};
   Quat lastRotation{1, 0, 0, 0};
   btVector3 stepVelocity{0, 0, 0};  // linear velocity as the step began

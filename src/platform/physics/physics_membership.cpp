@@ -170,6 +170,7 @@ void ApplyBodyProperties(Participant& p, const btVector3& gravity) {
     body->setGravity(btVector3(0, 0, 0));
   }
   uint32_t k = rb.constraintBits();
+  p.rotationFrozen = !rb.isKinematic && (k & kFreezeRotation) == kFreezeRotation;
   body->setLinearFactor(btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
   body->setAngularFactor(btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
   if (!p.parts.empty()) {

@@ -59,6 +59,11 @@ void PhysicsServer::Impl::Sync(bool forStep) {
     Participant* p = live[i];
     Object& o = *p->object;
     if (int layer = std::clamp(o.layer(), 0, kLayerCount - 1); layer != p->layer) SetLayer(*p, layer);
+    // Untouched since the world last took it: nothing to do.
+    const uint32_t version = o.transformVersion();
+    if (p->versionKnown && version == p->seenVersion) continue;
+    p->seenVersion = version;
+    p->versionKnown = o.parent() == nullptr;
     Vec3 pos = o.position();
     Quat rot = o.rotation();
     if (p->kind != Participant::Body) {
@@ -93,11 +98,15 @@ void ObjectMotionState::setWorldTransform(const btTransform& t) {
   Participant* p = owner;
   if (!p || !p->dynamic) return;
   Vec3 pos = FromBt(t.getOrigin());
-  Quat rot = glm::normalize(FromBt(t.getRotation()));
   p->object->SetPosition(pos);
-  p->object->SetRotation(rot);
   p->lastPosition = pos;
-  p->lastRotation = rot;
+  // A body held upright keeps the rotation it was given (unless spun by hand).
+  if (!p->rotationFrozen || !static_cast<btRigidBody*>(p->co)->getAngularVelocity().isZero()) {
+    Quat rot = glm::normalize(FromBt(t.getRotation()));
+    p->object->SetRotation(rot);
+    p->lastRotation = rot;
+  }
+  p->seenVersion = p->object->transformVersion();
 }
 
 // ---- The server ----
