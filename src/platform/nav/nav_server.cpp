@@ -452,8 +452,19 @@ void NavServer::FrameEnd() {
       float target = glm::degrees(std::atan2(vx, vz));
       float delta = std::remainder(target - s.yaw, 360.0f);
       float turn = std::max(0.0f, a.angularSpeed) * dt;
-      s.yaw = std::remainder(s.yaw + std::clamp(delta, -turn, turn), 360.0f);
-      o.SetRotation(glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0)));
+      float step = std::clamp(delta, -turn, turn);
+      s.yaw = std::remainder(s.yaw + step, 360.0f);
+      Quat q;
+      if (step == delta) {
+        // Facing along the velocity (most frames of a chase): the half-angle rotation straight
+        // from the direction, without the sine and cosine of the yaw.
+        float c = vz / std::sqrt(vx * vx + vz * vz);
+        q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
+                 std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
+      } else {
+        q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
+      }
+      o.SetRotation(q);
       s.writtenRotation = o.rotation();
     }
   }
