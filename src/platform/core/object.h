@@ -71,7 +71,7 @@ class Handle {
 
 // What the engine knows about a component's per-step hooks, so that components without them are
 // never visited.
-enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4 };
+enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4, kHookContacts = 8 };
 
 class Component : public Tracked {
  public:
@@ -116,6 +116,9 @@ class Component : public Tracked {
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
   virtual void OnCollisionExit(const Collision& /*collision*/) {}
+  // Whether its type has any of the contact handlers above (physics builds no events for objects
+  // where no component has one).
+  bool hearsContacts() const { return hooks_ & kHookContacts; }
 
  private:
   friend class Object;
@@ -138,6 +141,12 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::EveryFrame), void (Component::*)()>) bits |= kHookEveryFrame;
   if constexpr (!std::is_same_v<decltype(&T::AfterFrame), void (Component::*)()>) bits |= kHookAfterFrame;
   if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), void (Component::*)()>) bits |= kHookPhysicsStep;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(const Collision&)>)
+    bits |= kHookContacts;
   return bits;
 }
 

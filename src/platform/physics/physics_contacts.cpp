@@ -60,6 +60,14 @@ void SendTo(Object* target, const std::function<void(Component&)>& call, std::ve
     if (Component* c = h.get(); c && !c->destroyed()) call(*c);
 }
 
+// Whether any component of the object has a contact handler; objects without one get no events.
+bool Hears(const Object* o) {
+  if (!o) return false;
+  for (auto& c : o->components())
+    if (c->hearsContacts()) return true;
+  return false;
+}
+
 Vec3 VelocityOf(const Participant& p) {
   if (p.kind != Participant::Body) return Vec3(0);
   return p.dynamic ? FromBt(p.stepVelocity) : FromBt(static_cast<const btRigidBody*>(p.co)->getLinearVelocity());
@@ -203,9 +211,9 @@ void PhysicsServer::Impl::CollectAndDeliver() {
     auto [a0, a1] = Hearers(*a);
     auto [b0, b1] = Hearers(*b);
     for (Object* o : {a0, a1})
-      if (o) events.push_back({k, key, o, b, {}});
+      if (Hears(o)) events.push_back({k, key, o, b, {}});
     for (Object* o : {b0, b1})
-      if (o) events.push_back({k, key, o, a, {}});
+      if (Hears(o)) events.push_back({k, key, o, a, {}});
   };
   for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
     TriggerPair& tp = it->second;
@@ -227,6 +235,12 @@ void PhysicsServer::Impl::CollectAndDeliver() {
   auto contactEvents = [&](Event::Kind k, uint64_t key, const ContactPair& cp) {
     Collider* ca = cp.colliderA.get();
     Collider* cb = cp.colliderB.get();
+    Object* a0 = cp.a->object;
+    Object* a1 = ca && &ca->object() != a0 ? &ca->object() : nullptr;
+    Object* b0 = cp.b->object;
+    Object* b1 = cb && &cb->object() != b0 ? &cb->object() : nullptr;
+    const bool aHears = Hears(a0) || Hears(a1), bHears = Hears(b0) || Hears(b1);
+    if (!aHears && !bHears) return;
     Collision forA, forB;
     forA.other = cp.b->object;
     forA.collider = cb;
@@ -239,14 +253,10 @@ void PhysicsServer::Impl::CollectAndDeliver() {
     for (auto& c : forB.contacts) c.normal = -c.normal;
     forB.relativeVelocity = -cp.relativeVelocity;
     forB.impulse = -cp.impulse;
-    Object* a0 = cp.a->object;
-    Object* a1 = ca && &ca->object() != a0 ? &ca->object() : nullptr;
-    Object* b0 = cp.b->object;
-    Object* b1 = cb && &cb->object() != b0 ? &cb->object() : nullptr;
     for (Object* o : {a0, a1})
-      if (o) events.push_back({k, key, o, cb, forA});
+      if (Hears(o)) events.push_back({k, key, o, cb, forA});
     for (Object* o : {b0, b1})
-      if (o) events.push_back({k, key, o, ca, forB});
+      if (Hears(o)) events.push_back({k, key, o, ca, forB});
   };
   for (auto it = contactPairs.begin(); it != contactPairs.end();) {
     ContactPair& cp = it->second;
