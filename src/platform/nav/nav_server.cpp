@@ -254,7 +254,13 @@ struct NavServer::Impl {
 };
 
 NavServer::NavServer() : impl_(std::make_unique<Impl>()) {}
-NavServer::~NavServer() = default;
+NavServer::~NavServer() {
+  // Agents still on the list outlive their server only at engine teardown: they read as off.
+  for (auto& s : impl_->slots) {
+    s.agent->slot_ = -1;
+    s.agent->server_ = nullptr;
+  }
+}
 
 bool NavServer::hasMesh() const { return impl_->mesh != nullptr; }
 const NavStats& NavServer::stats() const {
@@ -476,6 +482,7 @@ void NavServer::Add(NavAgent& a) {
   Impl& m = *impl_;
   if (a.slot_ >= 0) return;
   a.slot_ = static_cast<int>(m.slots.size());
+  a.server_ = this;
   m.slots.push_back(AgentSlot{});
   m.slots.back().agent = &a;
   EnsureMesh();
@@ -494,6 +501,7 @@ void NavServer::Remove(NavAgent& a) {
   }
   m.slots.pop_back();
   a.slot_ = -1;
+  a.server_ = nullptr;
 }
 
 bool NavServer::SetDestination(NavAgent& a, Vec3 target) {
