@@ -119,12 +119,22 @@ void PhysicsServer::Impl::SetLayer(Participant& p, int layer) {
   }
 }
 
+void PhysicsServer::Impl::ErasePair(std::unordered_map<uint64_t, ContactPair>::iterator& it) {
+  ContactPair& cp = it->second;
+  if (cp.manifold >= 0 && static_cast<size_t>(cp.manifold) < byManifold.size() &&
+      byManifold[static_cast<size_t>(cp.manifold)] == &cp)
+    byManifold[static_cast<size_t>(cp.manifold)] = nullptr;
+  it = contactPairs.erase(it);
+}
+
 void PhysicsServer::Impl::DropForgottenPairs() {
   if (forgotten.empty()) return;
   std::sort(forgotten.begin(), forgotten.end());
   auto gone = [&](uint32_t id) { return std::binary_search(forgotten.begin(), forgotten.end(), id); };
   std::erase_if(triggerPairs, [&](const auto& kv) { return gone(kv.second.ida) || gone(kv.second.idb); });
-  std::erase_if(contactPairs, [&](const auto& kv) { return gone(kv.second.ida) || gone(kv.second.idb); });
+  for (auto it = contactPairs.begin(); it != contactPairs.end();)
+    if (gone(it->second.ida) || gone(it->second.idb)) ErasePair(it);
+    else ++it;
   forgotten.clear();
 }
 
@@ -133,6 +143,7 @@ void PhysicsServer::Impl::CollectAndDeliver() {
   DropForgottenPairs();
 
   const int manifoldCount = dispatcher.getNumManifolds();
+  if (byManifold.size() < static_cast<size_t>(manifoldCount)) byManifold.resize(static_cast<size_t>(manifoldCount));
   for (int i = 0; i < manifoldCount; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
@@ -172,14 +183,24 @@ void PhysicsServer::Impl::CollectAndDeliver() {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kContactSlop) continue;
       if (!cp) {
-        auto [it, fresh] = contactPairs.try_emplace(PairKey(a->id, b->id));
-        cp = &it->second;
-        if (fresh) {
-          cp->a = a;
-          cp->b = b;
-          cp->ida = a->id;
-          cp->idb = b->id;
-          cp->born = step;
+        ContactPair* known = byManifold[static_cast<size_t>(i)];
+        if (known && known->ida == a->id && known->idb == b->id) {
+          cp = known;
+        } else {
+          auto [it, fresh] = contactPairs.try_emplace(PairKey(a->id, b->id));
+          cp = &it->second;
+          if (fresh) {
+            cp->a = a;
+            cp->b = b;
+            cp->ida = a->id;
+            cp->idb = b->id;
+            cp->born = step;
+          }
+          if (cp->manifold >= 0 && static_cast<size_t>(cp->manifold) < byManifold.size() &&
+              byManifold[static_cast<size_t>(cp->manifold)] == cp)
+            byManifold[static_cast<size_t>(cp->manifold)] = nullptr;
+          cp->manifold = i;
+          byManifold[static_cast<size_t>(i)] = cp;
         }
         if (cp->seen != step) {
           cp->seen = step;
@@ -270,7 +291,7 @@ void PhysicsServer::Impl::CollectAndDeliver() {
       ++it;
     } else {
       contactEvents(Event::CollisionExit, it->first, cp);
-      it = contactPairs.erase(it);
+      ErasePair(it);
     }
   }
   sortFrom(contactsFrom);

@@ -144,6 +144,7 @@ struct PhysicsServer::Impl {
     Vec3 impulse{0};                     // on a
     Vec3 relativeVelocity{0};            // b's velocity minus a's, as the step began
     int64_t born = 0, seen = 0;
+    int manifold = -1;  // its place in byManifold, if any
     void SetColliders(Collider* ca, Collider* cb) {
       if (ca != lastA || !colliderA.get()) colliderA = lastA = ca;
       if (cb != lastB || !colliderB.get()) colliderB = lastB = cb;
@@ -151,6 +152,11 @@ struct PhysicsServer::Impl {
   };
   std::unordered_map<uint64_t, TriggerPair> triggerPairs;
   std::unordered_map<uint64_t, ContactPair> contactPairs;
+  // The pair last found at each index of the dispatcher's manifold list: manifolds mostly keep
+  // their places from step to step, so most pairs are found without a look-up. A pair clears its
+  // entry as it goes; an entry is trusted only when its pair's ids match the manifold's bodies.
+  std::vector<ContactPair*> byManifold;
+  void ErasePair(std::unordered_map<uint64_t, ContactPair>::iterator& it);
 
   // Membership.
   void Flush();
