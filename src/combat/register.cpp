@@ -16,6 +16,20 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::HealthSystem>();
   platform::Register<Kavrel::Hitbox>();
   platform::Register<Kavrel::Shield>();
+  platform::Register<Kavrel::EnemyAgent>();
+  platform::Register<Kavrel::EnemyAttacker>();
+  platform::Register<Kavrel::NormalAttack>();
+  platform::Register<Kavrel::DashAttack>();
+  platform::Register<Kavrel::FireProjectile>();
+  platform::Register<Kavrel::SpreadProjectiles>();
+  platform::Register<Kavrel::MeteorAttack>();
+  platform::Register<Kavrel::SummonCast>();
+  platform::Register<Kavrel::SpinAttack>();
+  platform::Register<Qel_ProjectileMover>();
+  // A player's hit reaches an enemy through its agent, which adds the first-hit bonus.
+  Kavrel::Hitbox::EnemyAgentHit() = [](platform::Component& agent, int damage, bool critical) {
+    static_cast<Kavrel::EnemyAgent&>(agent).TakeDamage(damage, critical);
+  };
 }
 
 }  // namespace holdout

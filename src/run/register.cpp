@@ -1,7 +1,9 @@
 #include "run/register.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 #include "run/level.h"
+#include "run/zombie_manager.h"
 
 namespace holdout {
 
@@ -10,6 +12,17 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::EnemyCollectionSO>();
   platform::Register<Kavrel::MapDetails>();
   platform::Register<Kavrel::RandomWeapon>();
+  platform::Register<Kavrel::ZombieManager>();
+}
+
+void RegisterRunTraceFields(platform::Engine& engine) {
+  platform::Engine* e = &engine;
+  engine.trace().Add("horde", [e]() -> std::optional<platform::Json> {
+    Kavrel::ZombieManager* summoner = Kavrel::ZombieManager::instance;
+    if (!summoner || &summoner->engine() != e) return std::nullopt;
+    return platform::Json{{"alive", summoner->alive()}, {"summoned", summoner->summoned},
+                          {"boss", summoner->bossSummoned}};
+  });
 }
 
 }  // namespace holdout

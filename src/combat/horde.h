@@ -1,0 +1,53 @@
+#pragma once
+// What every enemy of a horde reads each frame, found once for all of them: the player (the
+// object tagged "Player", which is the summoner's player), where it stands and whether it lives,
+// and the map's scale factors. A thousand zombies asking the scene the same questions every frame is the cost
+// this keeps away.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace Kavrel {
+
+class HealthSystem;
+
+class HordeServer : public platform::Server {
+ public:
+  static HordeServer& Of(platform::Engine& e) { return e.ServerOf<HordeServer>(); }
+
+  // Animator names every enemy uses.
+  static constexpr const char* kMoveParam = "Move";
+  static constexpr const char* kAttackParam = "Attack";
+  static constexpr const char* kDamagedParam = "Damaged";
+  static constexpr const char* kCastState = "Cast";
+
+  // The player, or none; looked up at most once a frame.
+  platform::Object* Player();
+  // Its position and whether its health is above 0, as of the frame's first question.
+  platform::Vec3 PlayerPosition();
+  bool PlayerAlive();
+
+  // A number of the map asset "Map/Map" + map ("damageScale", "hpScale"); 1 when the asset or
+  // the field is missing (with a log line, once).
+  float MapScale(int map, std::string_view field);
+
+  void SceneChanged(const std::string&) override;
+
+ private:
+  void Refresh();
+  platform::Handle<platform::Object> player_;
+  platform::Handle<HealthSystem> playerHealth_;
+  int64_t frame_ = -1;
+  platform::Vec3 position_{0};
+  bool alive_ = true;
+  struct Scale {
+    int map;
+    std::string field;
+    float value;
+  };
+  std::vector<Scale> scales_;
+};
+
+}  // namespace Kavrel
