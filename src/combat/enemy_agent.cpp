@@ -99,6 +99,8 @@ void EnemyAgent::OnStart() {
     skinnedMeshRenderer = (body ? body : &object())->GetComponentInChildren<ModelRenderer>(true);
   }
   health_ = object().GetComponent<HealthSystem>();
+  cast_ = object().GetComponent<CastAttack>();
+  if (NavAgent* a = agent.get()) authoredAvoidance_ = a->avoidance;
 
   const int map = DATA::d ? DATA::d->playerData.playerMap : 0;
   const int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
@@ -159,11 +161,31 @@ void EnemyAgent::EveryFrame() {
 }
 
 void EnemyAgent::SetMove(bool on) {
-  if (Animator* a = animator.get()) a->SetBool(HordeServer::kMoveParam, on);
+  static const int kMove = Animator::StringToHash(HordeServer::kMoveParam);
+  if (Animator* a = animator.get()) a->SetBool(kMove, on);
+}
+
+void EnemyAgent::SetAvoidance(float distance) {
+  NavAgent* a = agent.get();
+  if (!a) return;
+  // Far from the player the horde is loose and separation alone keeps it apart; close in, where
+  // it packs, it steers around its neighbours as authored. The gap between the two distances
+  // keeps an agent at the border from switching every frame.
+  if (distance > kLooseDistance + kLooseGap) a->avoidance = AvoidanceQuality::None;
+  else if (distance < kLooseDistance) a->avoidance = authoredAvoidance_;
 }
 
 void EnemyAgent::SetAgentOn(bool on) {
   if (NavAgent* a = agent.get(); a && a->enabled() != on) a->SetEnabled(on);
+}
+
+void EnemyAgent::HoldStill() {
+  // Standing still in the crowd rather than leaving it: the others queue around an enemy that
+  // aims and strikes instead of walking into it, so a horde never collapses onto the player.
+  NavAgent* a = agent.get();
+  if (!a || !a->enabled()) return;
+  a->isStopped = true;
+  a->updateRotation = false;  // it faces the player itself
 }
 
 void EnemyAgent::Chase(Vec3 target) {
@@ -172,6 +194,7 @@ void EnemyAgent::Chase(Vec3 target) {
   a->SetDestination(target);
   // A stumbling enemy stays where the hit stopped it until it has recovered.
   a->isStopped = isTakeDamage;
+  a->updateRotation = true;
 }
 
 void EnemyAgent::Face(Vec3 target) {
@@ -192,6 +215,7 @@ void EnemyAgent::TurnToward(Vec3 target, float fraction) {
 void EnemyAgent::Decide(float dt, double now) {
   const Vec3 here = object().position();
   distanceToPlayer = glm::distance(here, playerPos);
+  SetAvoidance(distanceToPlayer);
   const float sinceAttack = static_cast<float>(now) - lastAttack;
   switch (state) {
     case State::Idle:
@@ -222,7 +246,7 @@ void EnemyAgent::Decide(float dt, double now) {
     case State::Aim:
       isInRange = distanceToPlayer <= attackRange;
       if (isInRange) {
-        SetAgentOn(false);
+        HoldStill();
         Face(playerPos);
         if (attackRate < sinceAttack) {
           isAttacking = true;
@@ -277,7 +301,7 @@ void EnemyAgent::Decide(float dt, double now) {
 void EnemyAgent::CastCheck(double now) {
   if (state == State::Idle || isAttacking) return;
   if (!(castRate < static_cast<float>(now) - lastCast)) return;
-  CastAttack* cast = object().GetComponent<CastAttack>();
+  CastAttack* cast = cast_.get();
   if (!cast || !cast->enabled()) return;
   lastCast = static_cast<float>(now);
   if (Animator* a = animator.get()) a->CrossFade(HordeServer::kCastState, 0);

@@ -23,6 +23,7 @@
 
 namespace Kavrel {
 
+class CastAttack;
 class HealthSystem;
 class PlayerSO;
 
@@ -40,6 +41,8 @@ class EnemyAgent : public platform::Component, public IEnemyAgent {
   // The wind-up flash: an over-bright colour that washes the body out to white.
   static constexpr float kFlashValue = 100;
   static constexpr float kFrozenAnimatorSpeed = 0.05f;
+  // Beyond this distance from the player an agent steers with separation only.
+  static constexpr float kLooseDistance = 12, kLooseGap = 2;
 
   bool debugging = false;
   platform::Handle<platform::Text3D> debugText;
@@ -117,10 +120,14 @@ class EnemyAgent : public platform::Component, public IEnemyAgent {
   void TurnToward(platform::Vec3 target, float fraction);
   void SetMove(bool on);
   void SetAgentOn(bool on);
+  void SetAvoidance(float distanceToPlayer);
+  void HoldStill();
   void Chase(platform::Vec3 target);
   static platform::Task StateLater(platform::Handle<EnemyAgent> self, State newState, int ms);
 
   platform::Handle<HealthSystem> health_;
+  platform::Handle<CastAttack> cast_;
+  platform::AvoidanceQuality authoredAvoidance_ = platform::AvoidanceQuality::Low;
   platform::Tween flash_;
   platform::Color colorBeforeFlash_{1, 1, 1, 1};
   int flashes_ = 0;       // wind-ups running

@@ -8,6 +8,7 @@
 #include "combat/res.h"
 #include "platform/anim/animation.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/physics.h"
 #include "progress/data.h"
 #include "progress/run_clock.h"
 #include "progress/sound.h"
@@ -78,6 +79,10 @@ void ZombieManager::RefillFor(int m, int playerMap, int& minCount, int& maxCount
 void ZombieManager::OnStart() {
   instance = this;
   Engine& e = engine();
+  // Zombies do not push each other: their bodies are kinematic and the crowd keeps them apart.
+  // Left on, every strike's lunge (a dynamic body for a tenth of a second) and every claw's
+  // trigger would meet each neighbour of a packed horde, hundreds of thousands of pairs a step.
+  e.ServerOf<PhysicsServer>().IgnoreLayerCollision(kEnemyLayer, kEnemyLayer, true);
   startedAt_ = e.time().time;
   if (!ZombieList) ZombieList = RES::EnemyList();
   if (auto level = LevelSO::ForMap(e, PlayerMap())) timeGame_ = level->timeGame;

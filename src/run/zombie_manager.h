@@ -28,6 +28,7 @@ class ZombieManager : public platform::Component, public ISummoner {
   static constexpr int kWeaponizedMinMap = 2;
   static constexpr float kBossAnimatorSpeed = 0.75f;
   static constexpr float kCarHeight = 0.35f;
+  static constexpr int kEnemyLayer = 10;
 
   std::shared_ptr<platform::ObjectList> ZombieList;
   int minZombie = 3;
