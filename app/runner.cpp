@@ -21,11 +21,6 @@
 namespace holdout {
 using namespace platform;
 
-RunnerHooks& Hooks() {
-  static RunnerHooks h;
-  return h;
-}
-
 namespace {
 
 fs::path FindContent(const Options& o) {
@@ -67,8 +62,7 @@ Vec2 ScriptPosition(Engine& e, const ScriptEvent& ev) {
   if (ev.position) return *ev.position;
   Object* o = e.Find(ev.path);
   if (!o) throw UsageError{ev.where + ": no object at \"" + ev.path + "\""};
-  std::optional<Vec2> centre;
-  if (Hooks().uiCenter) centre = Hooks().uiCenter(*o);
+  std::optional<Vec2> centre = ScreenCenterOf(*o);
   Vec2 at = centre ? *centre : Vec2(o->position());
   return at + ev.offset;
 }
@@ -102,7 +96,7 @@ bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next
 
 void TakeScreenshot(Engine& e, const std::string& file, std::ostream& err) {
   std::string error;
-  if (Hooks().screenshot && Hooks().screenshot(e, file, error)) return;
+  if (WriteScreenshot(e, file, error)) return;
   err << "holdout: screenshot " << file << " not written: "
       << (error.empty() ? "this run has no renderer" : error) << '\n';
 }
@@ -148,14 +142,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       window = OpenGameWindow(e, size, why);
       if (!window) err << "holdout: no window (" << why << "); running headless\n";
     }
-    if (!Hooks().screenshot)
-      Hooks().screenshot = [](Engine& en, const std::string& file, std::string& error) {
-        return WriteScreenshot(en, file, error);
-      };
-    if (!Hooks().uiCenter)
-      Hooks().uiCenter = [](Object& o) { return ScreenCenterOf(o); };
     RegisterTraceFields(e);
-    if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
 
     std::string first = o.scene;
     if (first.empty()) {

@@ -34,7 +34,7 @@ void BM_PlayerFrame(benchmark::State& state) {
     state.SkipWithError("no player template");
     return;
   }
-  auto hub = Kavrel::RES::InputChannel();
+  auto hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
   for (int i = 0; i < 30; ++i) engine.Frame(1 / 60.f);
   const bool hit = state.range(0) != 0;
   auto* health = player->GetComponent<Kavrel::HealthSystem>();

@@ -104,7 +104,8 @@ void EnemyAgent::OnStart() {
 
   const int map = DATA::d ? DATA::d->playerData.playerMap : 0;
   const int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
-  const float damageScale = HordeServer::Of(e).MapScale(map, "damageScale");
+  const IMapLevel* level = HordeServer::Of(e).MapLevel(map);
+  const float damageScale = level ? level->DamageScale() : 1;
   AtkDamage = static_cast<float>(RoundHalfEven(AtkDamage * damageScale * (static_cast<float>(difficulty) * 0.2f + 1)));
 
   enemyList = RES::EnemyList();

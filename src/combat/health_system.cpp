@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "combat/links.h"
+#include "combat/horde.h"
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "combat/shield.h"
@@ -47,16 +49,6 @@ FeedbackPlayer* FeedbackUnder(const Object* holder, const char* name) {
 void Show(const Handle<FeedbackPlayer>& feedback, std::string text) {
   if (feedback) feedback->PlayText(std::move(text));
 }
-
-// A described number of an asset, or the fallback.
-float AssetNumber(const std::shared_ptr<Asset>& a, std::string_view field, float fallback) {
-  if (!a || !a->type || !a->type->selfOfAsset) return fallback;
-  const FieldInfo* f = a->type->FindField(field);
-  if (!f) return fallback;
-  Json j = f->write(a->type->selfOfAsset(a.get()));
-  return j.is_number() ? j.get<float>() : fallback;
-}
-
 }  // namespace
 
 void HealthSystem::Describe(TypeBuilder<HealthSystem>& t) {
@@ -120,24 +112,21 @@ void HealthSystem::OnStart() {
   }
 }
 
+bool HealthSystem::HitAndDeathEffects() const {
+  auto* clock = engine().FindObjectOfType<IRunClock>();
+  return clock && clock->HitAndDeathEffects();
+}
+
 int HealthSystem::StartingMaximum() const {
   if (object().CompareTag(kPlayerTag)) return playerData ? playerData->maxHealth : maxHealth;
   if (!object().CompareTag(kEnemyTag)) return maxHealth;
   // The agent's base hit points; an enemy without an agent (a practice target) scales its own.
   float base = static_cast<float>(maxHealth);
-  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent))
-    base = static_cast<float>(ReadNumber(*agent, "maxHP", base));
-  int map = DATA::d ? DATA::d->playerData.playerMap : 0;
+  if (auto* agent = object().GetComponent<IEnemyAgent>()) base = static_cast<float>(agent->MaxHP());
+  int mapIndex = DATA::d ? DATA::d->playerData.playerMap : 0;
   int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
-  std::string path = "Map/Map" + std::to_string(map);
-  std::shared_ptr<Asset> level;
-  try {
-    level = engine().assets().Load(path);
-  } catch (const ContentError& e) {
-    Log::Error(std::string("HealthSystem: the map asset cannot be used: ") + e.what());
-  }
-  if (!level) Log::Warning("HealthSystem: no map asset \"" + path + "\"; enemy hit points are not scaled by it");
-  float hpScale = AssetNumber(level, "hpScale", 1);
+  const IMapLevel* map = HordeServer::Of(engine()).MapLevel(mapIndex);
+  float hpScale = map ? map->HpScale() : 1;
   return RoundHalfEven(hpScale * base * (static_cast<float>(difficulty) * 0.5f + 1));
 }
 
@@ -175,7 +164,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
     }
   }
 
-  if (takeDamageFX && links.hitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
+  if (takeDamageFX && HitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
 
   if (evaded) {
     Show(evasionFeedback, "Miss!");
@@ -202,8 +191,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
 }
 
 void HealthSystem::SpendShieldCharge() {
-  Shield* shield = Shield::instance;
-  if (shield && &shield->engine() == &engine()) shield->DecreseShield();
+  if (Shield* shield = Shield::instance) shield->DecreseShield();
   else if (playerData) playerData->currentShieldCount -= 1;
 }
 
@@ -266,17 +254,16 @@ void HealthSystem::Die() {
   if (isDie) return;
   isDie = true;
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
   const std::string tag = object().tag;
 
   if (tag == kCarTag) {
     Wreck();
     return;
   }
-  if (dieFX && links.hitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
+  if (dieFX && HitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
   if (tag == kPlayerTag) {
     if (DATA::d) DATA::d->playerData.lifetimeStats.die += 1;
-    if (Component* end = links.gameover()) end->type().Call(*end, "Gameover", OpArg(0));
+    if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(false);
   }
   if (destroyOnDeath) e.Destroy(&object(), destroyDelay);
   if (auto* animator = object().GetComponentInChildren<Animator>()) {
@@ -284,14 +271,13 @@ void HealthSystem::Die() {
     animator->SetBool("Dead", true);
     animator->SetTrigger("Die");
   }
-  if (Component* mover = ComponentNamed(object(), link::kMover)) WriteField(*mover, "canMove", Json(false));
+  if (auto* mover = object().GetComponent<IPlayerMover>()) mover->SetCanMove(false);
   if (tag == kEnemyTag) EnemyRewards();
 }
 
 void HealthSystem::EnemyRewards() {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
-  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent)) agent->type().Call(*agent, "Die");
+  if (auto* agent = object().GetComponent<IEnemyAgent>()) agent->Die();
   if (auto* body = object().GetComponent<Rigidbody>()) {
     body->SetKinematic(true);
     body->SetDrag(1);
@@ -317,7 +303,7 @@ void HealthSystem::EnemyRewards() {
   if (random.Value() >= kCoinDropChance) {
     PlaySound(e, "Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
-    if (CurrencyUI* bar = CurrencyUI::currencyUI; bar && &bar->engine() == &e) {
+    if (CurrencyUI* bar = CurrencyUI::currencyUI) {
       bar->InitRewardCurrrency("coin", coins);
       bar->Refresh();
     } else if (DATA::d) {
@@ -325,25 +311,19 @@ void HealthSystem::EnemyRewards() {
       DATA::d->playerData.ModifyCoin(coins);
       DATA::d->SaveData();
     }
-    if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "coinGain", coins);
+    if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddCoinGain(coins);
   }
-  if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "enemyCount", 1);
+  if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddEnemyCount(1);
 }
 
 void HealthSystem::Wreck() {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
-  const std::string carPath = object().Path();
-  // The driver leaves: the driving component on the player's child "Driving" (which may be
-  // inactive while its player sits in the car).
-  for (auto& o : e.objects()) {
-    if (o->destroyed()) continue;
-    for (auto& c : o->components()) {
-      if (c->destroyed() || c->type().name != link::kDriving || !ReadBool(*c, "isDriving", false)) continue;
-      auto car = ReadField(*c, "car");
-      if (car && car->is_string() && car->get<std::string>() != carPath) continue;
-      c->type().Call(*c, "ExitDrive");
-    }
+  // The driver leaves: the driving component on the player's child "Driving" (which is inactive
+  // while its player sits in the car).
+  for (IDriver* driver : e.FindObjectsOfType<IDriver>(true)) {
+    if (!driver->IsDriving()) continue;
+    if (Object* car = driver->Car(); car && car != &object()) continue;
+    driver->ExitDrive();
   }
   const auto& kids = object().children();
   if (kids.size() > kCarBodyChild) kids[kCarBodyChild]->SetActive(false);
@@ -352,11 +332,10 @@ void HealthSystem::Wreck() {
       if (c->type().name.ends_with("Renderer")) c->SetEnabled(true);
   if (auto* body = object().GetComponent<Rigidbody>()) body->SetDrag(1);
   e.Destroy(&object(), kWreckSeconds);
-  if (Component* summoner = links.zombies()) summoner->type().Call(*summoner, "SpawnVehicle");
+  if (auto* summoner = e.FindObjectOfType<ISummoner>()) summoner->SpawnVehicle();
   ExplodeSoundLater(this);
-  if (Component* clock = links.gamePlay()) {
-    auto cam = ReadField(*clock, "carcam");
-    Object* camera = cam && cam->is_string() ? e.Find(cam->get<std::string>()) : nullptr;
+  if (auto* clock = e.FindObjectOfType<IRunClock>()) {
+    Object* camera = clock->CarCamera();
     if (auto* shake = camera ? camera->GetComponentInChildren<FeedbackPlayer>() : nullptr) shake->Play();
   }
   SpawnEffect(dieFX, &object());

@@ -1,6 +1,7 @@
 #include "combat/horde.h"
 
 #include "combat/health_system.h"
+#include "combat/links.h"
 #include "platform/core/content_error.h"
 
 using namespace platform;
@@ -37,33 +38,28 @@ bool HordeServer::PlayerAlive() {
   return alive_;
 }
 
-float HordeServer::MapScale(int map, std::string_view field) {
-  for (auto& s : scales_)
-    if (s.map == map && s.field == field) return s.value;
-  float value = 1;
+const IMapLevel* HordeServer::MapLevel(int map) {
+  for (auto& l : levels_)
+    if (l.map == map) return l.level;
   const std::string path = "Map/Map" + std::to_string(map);
-  std::shared_ptr<Asset> level;
+  std::shared_ptr<Asset> asset;
   try {
-    level = engine().assets().Load(path);
+    asset = engine().assets().Load(path);
   } catch (const ContentError& err) {
     Log::Error(std::string("enemies: the map asset cannot be used: ") + err.what());
   }
-  const FieldInfo* f = level && level->type && level->type->selfOfAsset ? level->type->FindField(field) : nullptr;
-  if (f) {
-    Json j = f->write(level->type->selfOfAsset(level.get()));
-    if (j.is_number()) value = j.get<float>();
-  } else {
-    Log::Warning("enemies: no " + std::string(field) + " in \"" + path + "\"; enemies are not scaled by it");
-  }
-  scales_.push_back({map, std::string(field), value});
-  return value;
+  const IMapLevel* level = dynamic_cast<const IMapLevel*>(asset.get());
+  if (!asset) Log::Warning("enemies: no map asset \"" + path + "\"; enemies are not scaled by it");
+  else if (!level) Log::Warning("enemies: \"" + path + "\" is not a map level; enemies are not scaled by it");
+  levels_.push_back({map, asset, level});
+  return level;
 }
 
 void HordeServer::SceneChanged(const std::string&) {
   player_.reset();
   playerHealth_.reset();
   frame_ = -1;
-  scales_.clear();
+  levels_.clear();
 }
 
 }  // namespace Kavrel

@@ -12,6 +12,7 @@
 namespace Kavrel {
 
 class HealthSystem;
+class IMapLevel;
 
 class HordeServer : public platform::Server {
  public:
@@ -29,9 +30,9 @@ class HordeServer : public platform::Server {
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
 
-  // A number of the map asset "Map/Map" + map ("damageScale", "hpScale"); 1 when the asset or
-  // the field is missing (with a log line, once).
-  float MapScale(int map, std::string_view field);
+  // The level asset "Map/Map" + map, loaded once; none (with a log line, once) when it is
+  // missing or not a level, and then enemies are not scaled by it.
+  const IMapLevel* MapLevel(int map);
 
   void SceneChanged(const std::string&) override;
 
@@ -42,12 +43,12 @@ class HordeServer : public platform::Server {
   int64_t frame_ = -1;
   platform::Vec3 position_{0};
   bool alive_ = true;
-  struct Scale {
+  struct Level {
     int map;
-    std::string field;
-    float value;
+    std::shared_ptr<platform::Asset> asset;
+    const IMapLevel* level;
   };
-  std::vector<Scale> scales_;
+  std::vector<Level> levels_;
 };
 
 }  // namespace Kavrel

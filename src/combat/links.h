@@ -72,6 +72,25 @@ class IPlayerAttack {
   virtual platform::Object* SpawnHitBox(int damage, float hitTime, bool crit) = 0;
 };
 
+// The run's weapon slots (Kavrel.GunManager, run/). Called by the stat sheet once it is rebuilt.
+class IRunWeapons {
+ public:
+  virtual ~IRunWeapons() = default;
+  // Re-reads the sheet's durability bonus into every slot.
+  virtual void RefreshAllWeapon() = 0;
+};
+
+// A map's level asset (Kavrel.LevelSO, run/), "Map/Map" + index. Read by an enemy's health and
+// its agent.
+class IMapLevel {
+ public:
+  virtual ~IMapLevel() = default;
+  // `hpScale`: the map's factor on enemy hit points.
+  virtual float HpScale() const = 0;
+  // `damageScale`: the map's factor on enemy attack damage.
+  virtual float DamageScale() const = 0;
+};
+
 // The player's mover (Pellacore.Tamblewick.Actors.TamblewickMover, control/), on the player.
 // Called by the player's health at death and by attacks that hold the player still.
 class IPlayerMover {

@@ -26,10 +26,6 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::SummonCast>();
   platform::Register<Kavrel::SpinAttack>();
   platform::Register<Qel_ProjectileMover>();
-  // A player's hit reaches an enemy through its agent, which adds the first-hit bonus.
-  Kavrel::Hitbox::EnemyAgentHit() = [](platform::Component& agent, int damage, bool critical) {
-    static_cast<Kavrel::EnemyAgent&>(agent).TakeDamage(damage, critical);
-  };
 }
 
 }  // namespace holdout

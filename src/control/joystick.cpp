@@ -26,7 +26,7 @@ void UIJoystick::Describe(TypeBuilder<UIJoystick>& t) {
 }
 
 void UIJoystick::OnWake() {
-  inputChannel = Kavrel::RES::InputChannel();
+  inputChannel = InputChannel::Shared();
   if (_background) {
     _initialOpacity = _background->alpha;
     const auto& kids = _background->object().children();

@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "platform/core/services.h"
+#include "progress/run_clock.h"
 #include "progress/weapon_drop.h"
 
 using namespace platform;
 
-DATA* DATA::d = nullptr;
+platform::EngineSingleton<DATA> DATA::d;
 
 void DATA::Describe(TypeBuilder<DATA>& t) {
   t.Operation("SaveData", &DATA::SaveData);
@@ -166,20 +167,9 @@ void DATA::EveryFrame() {
   }
 }
 
-namespace {
-// Calls an operation on every live component whose type offers it. The development keys reach
-// run components this way, without the store knowing their types.
-int CallEverywhere(Engine& e, std::string_view operation, const OpArg& arg) {
-  int calls = 0;
-  for (auto& o : e.objects())
-    if (!o->destroyed() && o->activeInHierarchy())
-      for (auto& c : o->components())
-        if (c->isActiveAndEnabled() && c->type().Call(*c, operation, arg)) ++calls;
-  return calls;
+void DATA::SkipRunClock() {
+  if (auto* clock = engine().FindObjectOfType<Kavrel::IRunClock>()) clock->SetRemainingTime(5);
 }
-}  // namespace
-
-void DATA::SkipRunClock() { CallEverywhere(engine(), "SetRemainingTime", 5.0f); }
 
 void DATA::DropRandomWeapon() {
   Object* player = engine().FindWithTag("Player");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 #include "progress/player_data.h"
 
 class DATA : public platform::Component {
@@ -12,7 +13,7 @@ class DATA : public platform::Component {
   static void Describe(platform::TypeBuilder<DATA>& t);
 
   // The surviving store; none before the first scene's store wakes.
-  static DATA* d;
+  static platform::EngineSingleton<DATA> d;
   PlayerData playerData;
 
   void LoadData();

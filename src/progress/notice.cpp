@@ -4,7 +4,7 @@
 
 using namespace platform;
 
-Notice* Notice::notice = nullptr;
+platform::EngineSingleton<Notice> Notice::notice;
 
 void Notice::Describe(TypeBuilder<Notice>& t) {
   t.Field("popup", &Notice::popup);

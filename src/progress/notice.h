@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/engine_singleton.h"
 #include "platform/ui/ui.h"
 
 class Notice : public platform::Component {
@@ -12,7 +13,7 @@ class Notice : public platform::Component {
   static void Describe(platform::TypeBuilder<Notice>& t);
 
   // The panel of the current scene; the last one created wins.
-  static Notice* notice;
+  static platform::EngineSingleton<Notice> notice;
   platform::Handle<platform::Object> popup;
   platform::Handle<platform::Object> popupConfirm;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The timed run's clock as the folders below the run see it. Implemented by the run manager
 // (Kavrel.GamePlayManager, run/); found with engine.FindObjectOfType<Kavrel::IRunClock>(). Called
-// by health (effects switch, coin and kill counts, the car camera's shake) and by the store's
-// development key G (SetRemainingTime). It lives here because the store, the lowest caller, is here.
+// by health (effects switch, coin and kill counts, the car camera's shake), the stat sheet
+// (RefreshAllVehicle) and the store's development key G (SetRemainingTime). It lives here because the store, the lowest caller, is here.
 namespace platform {
 class Object;
 }
@@ -23,6 +23,8 @@ class IRunClock {
   // The main clock's seconds left, and the development key's jump to the end of it.
   virtual float GetTimeRemain() const = 0;
   virtual void SetRemainingTime(float seconds) = 0;
+  // Applies the stat sheet's vehicle bonuses to every car (after the sheet is rebuilt).
+  virtual void RefreshAllVehicle() = 0;
 };
 
 }  // namespace Kavrel

@@ -4,7 +4,7 @@
 
 using namespace platform;
 
-SFXManager* SFXManager::s = nullptr;
+platform::EngineSingleton<SFXManager> SFXManager::s;
 
 void SoundEffect::Describe(TypeBuilder<SoundEffect>& t) {
   t.Field("clips", &SoundEffect::clips);

@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 
 // An authored sound: one of its clips is played, at its volume, optionally with a varied pitch.
 class SoundEffect : public platform::Asset {
@@ -24,7 +25,7 @@ class SFXManager : public platform::Component {
   static constexpr const char* kTypeName = "SFXManager";
   static void Describe(platform::TypeBuilder<SFXManager>& t);
 
-  static SFXManager* s;
+  static platform::EngineSingleton<SFXManager> s;
   bool muteMusic = false;
   bool muteSound = false;
   platform::Handle<platform::Object> sfxPlayer;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input_channel.h"
 #include "fixture.h"
 
 using namespace platform;
@@ -73,9 +74,9 @@ TEST_F(CombatAssetsTest, ResHandsOutOneSharedInstanceOfEach) {
   sheet->isDriving = true;
   EXPECT_TRUE(RES::PlayerData()->isDriving);
 
-  auto hub = RES::InputChannel();
+  auto hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
   ASSERT_TRUE(hub);
-  EXPECT_EQ(hub, RES::InputChannel());
+  EXPECT_EQ(hub, Pellacore::Tamblewick::Actors::InputChannel::Shared());
   EXPECT_EQ(hub->path, "Manager/Input Channel");
 
   auto enemies = RES::EnemyList();
@@ -95,7 +96,7 @@ TEST_F(CombatAssetsTest, ResIsNoneWhenTheContentLacksTheAsset) {
 TEST(CombatAssets, ResIsNoneWithoutAnEngine) {
   ASSERT_EQ(Engine::CurrentOrNull(), nullptr);
   EXPECT_EQ(RES::PlayerData(), nullptr);
-  EXPECT_EQ(RES::InputChannel(), nullptr);
+  EXPECT_EQ(Pellacore::Tamblewick::Actors::InputChannel::Shared(), nullptr);
   EXPECT_EQ(RES::EnemyList(), nullptr);
 }
 

@@ -70,7 +70,7 @@ class EngineTest : public ::testing::Test {
     holdout::RegisterAllTypes();
     Log::SetEnabled(true);
     engine = std::make_unique<Engine>(GameConfig(TestName()));
-    hub = Kavrel::RES::InputChannel();
+    hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
     sheet = Kavrel::RES::PlayerData();
   }
   void Frame() { engine->Frame(kDt); }

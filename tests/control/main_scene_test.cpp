@@ -108,7 +108,7 @@ TEST_F(MainScene, TheDashButtonAimsInSlowMotionAndDashesForward) {
   EXPECT_NEAR(glm::length(moved - glm::dot(moved, isoUp) * isoUp), 0, 0.3f);
   EXPECT_NEAR(glm::dot(player->forward(), isoUp), 1, 1e-3f);
   EXPECT_FALSE(mover->dashIndicator->activeSelf());
-  EXPECT_FALSE(Kavrel::RES::InputChannel()->DashReady);
+  EXPECT_FALSE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->DashReady);
 }
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
@@ -128,24 +128,14 @@ TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) 
                            "3.2 down @Canvas/DashButton 0 0\n"
                            "3.3 up @Canvas/DashButton 0 0\n";
   auto trace = folder / "trace.jsonl";
-  holdout::Hooks().onEngineCreated = [](Engine& e) {
-    holdout::RegisterControlTraceFields(e);
-    Engine* engine = &e;
-    e.trace().Add("test.player", [engine]() -> std::optional<Json> {
-      Object* p = engine->FindWithTag("Player");
-      if (!p) return std::nullopt;
-      return Json::array({p->position().x, p->position().z});
-    });
-  };
   std::ostringstream out, err;
   int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "4", "--data-dir", folder.string(),
                             "--script", script.string(), "--trace", trace.string()},
                            out, err);
-  holdout::Hooks().onEngineCreated = nullptr;
   ASSERT_EQ(code, 0) << err.str();
   auto lines = ReadTrace(trace);
   ASSERT_EQ(lines.size(), 5u);  // one a second, and one at the end
-  auto at = [&](size_t i) { return Vec2(lines[i]["test.player"][0].get<float>(), lines[i]["test.player"][1].get<float>()); };
+  auto at = [&](size_t i) { return Vec2(lines[i]["player"][0].get<float>(), lines[i]["player"][1].get<float>()); };
   EXPECT_TRUE(lines[2]["dashReady"].get<bool>());
   EXPECT_FALSE(lines[3]["dashReady"].get<bool>()) << "cooling down after the dash at 3.3 s";
   Vec2 walked = at(2) - at(0);

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "progress/data.h"
+#include "progress/run_clock.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -177,6 +178,32 @@ TEST_F(DataTest, DevelopmentKeyZResetsProgress) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->currency.coin, 0);
   EXPECT_EQ(engine->activeSceneName(), "Plain") << "reloaded";
+}
+
+// A fake of the run clock: the development key G reaches it through Kavrel::IRunClock.
+struct FakeRunClock : Component, Kavrel::IRunClock {
+  static constexpr const char* kTypeName = "Test.RunClock";
+  float remaining = 600;
+  bool HitAndDeathEffects() const override { return false; }
+  void AddCoinGain(int) override {}
+  void AddEnemyCount(int) override {}
+  Object* CarCamera() const override { return nullptr; }
+  float GetTimeRemain() const override { return remaining; }
+  void SetRemainingTime(float seconds) override { remaining = seconds; }
+  void RefreshAllVehicle() override {}
+};
+
+TEST_F(DataTest, DevelopmentKeyGSkipsTheRunClockToFiveSeconds) {
+  Start();
+  engine->input().Queue({InputEvent::KeyDown, "G"});
+  engine->input().Queue({InputEvent::KeyUp, "G"});
+  engine->Frame(1 / 60.f);  // no run clock in the scene: nothing to skip, nothing breaks
+
+  auto* clock = engine->CreateObject("GamePlay")->AddComponent<FakeRunClock>();
+  engine->input().Queue({InputEvent::KeyDown, "G"});
+  engine->input().Queue({InputEvent::KeyUp, "G"});
+  engine->Frame(1 / 60.f);
+  EXPECT_FLOAT_EQ(clock->GetTimeRemain(), 5);
 }
 
 }  // namespace

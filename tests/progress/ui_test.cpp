@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/core/engine_singleton.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
@@ -194,3 +195,45 @@ TEST_F(CurrencyBarTest, TheBadgeShowsTheDifficulty) {
 }
 
 }  // namespace
+
+// What the game's published managers read as inside one engine's frame.
+struct ManagerObserver : Component {
+  static constexpr const char* kTypeName = "Test.ManagerObserver";
+  DATA* store = nullptr;
+  Notice* shownNotice = nullptr;
+  void EveryFrame() override {
+    store = DATA::d;
+    shownNotice = Notice::notice;
+  }
+};
+
+TEST_F(NoticeTest, TwoEnginesInOneProcessKeepTheirOwnStoreAndNotice) {
+  DATA* storeA = DATA::d;
+  ASSERT_NE(storeA, nullptr);
+  ASSERT_EQ(Notice::notice, notice);
+  Engine& a = *engine;
+  auto* seenInA = a.CreateObject("Observer")->AddComponent<ManagerObserver>();
+
+  EngineConfig c = a.config();
+  c.dataFolder = a.dataFolder().string() + "-second";
+  fs::remove_all(c.dataFolder);
+  {
+    Engine b(c);
+    EXPECT_EQ(DATA::d, nullptr) << "the newer engine has no store yet";
+    EXPECT_EQ(Notice::notice, nullptr);
+    DATA* storeB = b.CreateObject("Store")->AddComponent<DATA>();
+    EXPECT_EQ(DATA::d, storeB) << "a second engine's store is not removed as a copy of the first";
+    auto* seenInB = b.CreateObject("Observer")->AddComponent<ManagerObserver>();
+    b.RunFrames(2, 1 / 60.f);
+    a.RunFrames(2, 1 / 60.f);
+    EXPECT_EQ(seenInB->store, storeB);
+    EXPECT_EQ(seenInB->shownNotice, nullptr);
+    EXPECT_EQ(seenInA->store, storeA);
+    EXPECT_EQ(seenInA->shownNotice, notice);
+    EXPECT_EQ(EngineSingleton<DATA>::In(a), storeA);
+    EXPECT_EQ(EngineSingleton<DATA>::In(b), storeB);
+  }
+  EXPECT_EQ(DATA::d, storeA) << "the first engine's store outlives the second engine";
+  EXPECT_EQ(Notice::notice, notice);
+  fs::remove_all(c.dataFolder);
+}

@@ -24,6 +24,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine_slots.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -99,6 +100,8 @@ class Engine {
   Prefs& prefs() { return prefs_; }
   Analytics& analytics() { return analytics_; }
   TraceFields& trace() { return trace_; }
+  // The published managers of this engine (engine_singleton.h).
+  EngineSlots& slots() { return slots_; }
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
   Vec2 screenSize() const { return config_.screenSize; }
   void SetScreenSize(Vec2 size) { config_.screenSize = size; }
@@ -148,7 +151,9 @@ class Engine {
   // Live objects in creation order, inactive ones included.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
-  // Finds over active objects, in creation order.
+  // Finds over active objects, in creation order. FindObjectOfType<T> and FindObjectsOfType<T>
+  // take any type a component derives from, so game code finds the scene's implementation of an
+  // interface (combat/links.h) with them; objects being destroyed are skipped.
   Object* FindWithTag(std::string_view tag) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
   // A root name, or a path from a root ("Canvas/Notice/popup").
@@ -156,7 +161,7 @@ class Engine {
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)
-      if (includeInactive || o->activeInHierarchy())
+      if (!o->destroyed() && (includeInactive || o->activeInHierarchy()))
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -236,6 +241,7 @@ class Engine {
   Prefs prefs_;
   Analytics analytics_;
   TraceFields trace_;
+  EngineSlots slots_;
   std::vector<std::unique_ptr<Server>> servers_;
   Engine* previous_ = nullptr;
   bool quit_ = false;
