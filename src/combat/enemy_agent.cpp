@@ -250,9 +250,9 @@ void EnemyAgent::Decide(float dt, double now) {
         HoldStill();
         Face(playerPos);
         if (attackRate < sinceAttack) {
+          if (!isAttacking) aimWait_ = 0;
           isAttacking = true;
           timeInAttack = 0;
-          aimWait_ = 0;
           if (Animator* a = animator.get()) a->SetTrigger(HordeServer::kAttackParam);
           lastAttack = static_cast<float>(now);
         }
