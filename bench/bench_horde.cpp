@@ -47,7 +47,7 @@ struct Horde {
     root = engine->Find("Zombies");
     walker = engine->assets().Load<Template>("Enemy/Walker");
     // The summoner's own refills would add to the measured horde.
-    if (auto* summoner = Kavrel::ZombieManager::instance) summoner->CancelInvoke();
+    if (Kavrel::ZombieManager* summoner = Kavrel::ZombieManager::instance) summoner->CancelInvoke();
     if (auto* health = player ? player->GetComponent<Kavrel::HealthSystem>() : nullptr) {
       health->maxHealth = 1 << 30;
       health->rawHealth = health->health = health->maxHealth;

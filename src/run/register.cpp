@@ -1,6 +1,7 @@
 #include "run/register.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 #include "platform/core/reflect.h"
 #include "run/level.h"
 #include "run/zombie_manager.h"
@@ -18,8 +19,8 @@ void RegisterRunTypes() {
 void RegisterRunTraceFields(platform::Engine& engine) {
   platform::Engine* e = &engine;
   engine.trace().Add("horde", [e]() -> std::optional<platform::Json> {
-    Kavrel::ZombieManager* summoner = Kavrel::ZombieManager::instance;
-    if (!summoner || &summoner->engine() != e) return std::nullopt;
+    Kavrel::ZombieManager* summoner = platform::EngineSingleton<Kavrel::ZombieManager>::In(*e);
+    if (!summoner) return std::nullopt;
     return platform::Json{{"alive", summoner->alive()}, {"summoned", summoner->summoned},
                           {"boss", summoner->bossSummoned}};
   });

@@ -18,7 +18,7 @@ using namespace platform;
 
 namespace Kavrel {
 
-ZombieManager* ZombieManager::instance = nullptr;
+EngineSingleton<ZombieManager> ZombieManager::instance;
 
 namespace {
 constexpr const char* kBossMusic = "SFX/Gameplay/ThemeBoss";

@@ -12,6 +12,7 @@
 #include "combat/links.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 
 namespace Kavrel {
 
@@ -19,7 +20,7 @@ class ZombieManager : public platform::Component, public ISummoner {
  public:
   static constexpr const char* kTypeName = "Kavrel.ZombieManager";
   static void Describe(platform::TypeBuilder<ZombieManager>& t);
-  static ZombieManager* instance;
+  static platform::EngineSingleton<ZombieManager> instance;
 
   static constexpr float kWeaponizedPeriod = 180;
   static constexpr float kBossAt = 600;
