@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/nav/nav.h"
 #include "progress/data.h"
+#include "progress/run_clock.h"
 #include "run/zombie_manager.h"
 #include "types.h"
 
@@ -22,6 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kDt = 1 / 60.0f;
+
+// The run clock of "Main" is not built yet; a stand-in in its place (before the horde in the
+// scene's order) takes the kill and coin counts that every death reports.
+class BenchClock : public Component, public Kavrel::IRunClock {
+ public:
+  static constexpr const char* kTypeName = "Bench.RunClock";
+  int kills = 0, coins = 0;
+  bool HitAndDeathEffects() const override { return false; }
+  void AddCoinGain(int c) override { coins += c; }
+  void AddEnemyCount(int n) override { kills += n; }
+  Object* CarCamera() const override { return nullptr; }
+  float GetTimeRemain() const override { return 600; }
+  void SetRemainingTime(float) override {}
+  void RefreshAllVehicle() override {}
+};
 
 struct Horde {
   std::unique_ptr<Engine> engine;
@@ -41,7 +57,9 @@ struct Horde {
     c.dataFolder = (fs::is_directory(memory) ? memory : fs::temp_directory_path()) / "holdout-bench-horde";
     fs::remove_all(c.dataFolder);
     engine = std::make_unique<Engine>(c);
+    Register<BenchClock>();
     engine->LoadSceneNow("Main");
+    engine->CreateObject("GamePlayManager")->AddComponent<BenchClock>();
     engine->Frame(kDt);
     player = engine->FindWithTag("Player");
     root = engine->Find("Zombies");

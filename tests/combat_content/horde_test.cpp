@@ -43,12 +43,21 @@ class StubDriver : public Component, public IDriver {
   void ExitDrive() override { driving = false; }
 };
 
+class StubEnd : public Component, public IRunEnd {
+ public:
+  static constexpr const char* kTypeName = "HordeTest.End";
+  bool over = false;
+  void Gameover(bool) override { over = true; }
+  bool IsGameover() const override { return over; }
+};
+
 class HordeTest : public combat_test::CombatTest {
  protected:
   void SetUp() override {
     holdout::RegisterAllTypes();
     Register<StubClock>();
     Register<StubDriver>();
+    Register<StubEnd>();
     Start("content");
     Object* ground = engine->CreateObject("Ground");
     ground->SetPosition({0, -0.5f, 0});
@@ -461,6 +470,43 @@ TEST_F(SummonerTest, ArmedZombiesFromTheThirdMapAndABossOutOfRangeIsClamped) {
   summoner->SummonZombie();
   EXPECT_TRUE(Log::Contains("only 1 are authored"));
   for (Object* z : root->children()) EXPECT_EQ(z->name, "Walker");
+}
+
+TEST_F(SummonerTest, NothingIsSummonedOrMovedOnceTheRunIsOver) {
+  auto* end = engine->CreateObject("End")->AddComponent<StubEnd>();
+  end->over = true;
+  Begin();
+  EXPECT_TRUE(root->children().empty());
+  Object* straggler = Spawn("Walker", player->position() + Vec3(60, 0, 0));
+  Frame();
+  const Vec3 at = straggler->position();
+  summoner->CheckZombiesLocation();
+  summoner->SummonWeponizeZombie();
+  summoner->SummonBossZombie();
+  EXPECT_EQ(straggler->position(), at);
+  EXPECT_TRUE(root->children().empty());
+  EXPECT_FALSE(summoner->bossSummoned);
+}
+
+TEST_F(HordeTest, AHitBoxWithNoEnemyDealsNothingAndAShotsLoosePartsGoWithIt) {
+  Object* box = engine->CreateObject("Loose");
+  auto* attacker = box->AddComponent<EnemyAttacker>();
+  Frame();
+  EXPECT_FALSE(attacker->Strike(*player));
+  EXPECT_EQ(health->health, health->maxHealth);
+  Object* shot = engine->Instantiate("Enemy/Projectile/Spit");
+  ASSERT_NE(shot, nullptr);
+  auto* mover = shot->GetComponent<Qel_ProjectileMover>();
+  Object* trail = shot->Find("Trail");
+  mover->Detached.push_back(trail);
+  mover->speed = 5;
+  Frame();
+  mover->Stop();
+  EXPECT_EQ(trail->parent(), nullptr) << "released on impact";
+  Handle<Object> part(trail);
+  engine->Destroy(shot);
+  RunFor(1.2);
+  EXPECT_FALSE(part) << "a part of a removed shot is removed with it";
 }
 
 TEST_F(SummonerTest, TheTraceShowsTheHorde) {
