@@ -113,7 +113,7 @@ void HealthSystem::OnStart() {
 }
 
 bool HealthSystem::HitAndDeathEffects() const {
-  auto* clock = engine().FindObjectOfType<IRunClock>();
+  auto* clock = HordeServer::Of(engine()).RunClock();
   return clock && clock->HitAndDeathEffects();
 }
 
@@ -311,9 +311,9 @@ void HealthSystem::EnemyRewards() {
       DATA::d->playerData.ModifyCoin(coins);
       DATA::d->SaveData();
     }
-    if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddCoinGain(coins);
+    if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddCoinGain(coins);
   }
-  if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddEnemyCount(1);
+  if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddEnemyCount(1);
 }
 
 void HealthSystem::Wreck() {

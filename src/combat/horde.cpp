@@ -2,6 +2,7 @@
 
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "progress/run_clock.h"
 #include "platform/core/content_error.h"
 
 using namespace platform;
@@ -38,6 +39,17 @@ bool HordeServer::PlayerAlive() {
   return alive_;
 }
 
+IRunClock* HordeServer::RunClock() {
+  Engine& e = engine();
+  if (Component* c = clock_.get(); c && !c->destroyed() && c->isActiveAndEnabled()) return dynamic_cast<IRunClock*>(c);
+  clock_.reset();
+  if (clockMissed_ == e.time().frameCount) return nullptr;
+  IRunClock* found = e.FindObjectOfType<IRunClock>();
+  clock_ = dynamic_cast<Component*>(found);
+  clockMissed_ = found ? -1 : e.time().frameCount;
+  return found;
+}
+
 const IMapLevel* HordeServer::MapLevel(int map) {
   for (auto& l : levels_)
     if (l.map == map) return l.level;
@@ -58,6 +70,8 @@ const IMapLevel* HordeServer::MapLevel(int map) {
 void HordeServer::SceneChanged(const std::string&) {
   player_.reset();
   playerHealth_.reset();
+  clock_.reset();
+  clockMissed_ = -1;
   frame_ = -1;
   levels_.clear();
 }

@@ -13,6 +13,7 @@ namespace Kavrel {
 
 class HealthSystem;
 class IMapLevel;
+class IRunClock;
 
 class HordeServer : public platform::Server {
  public:
@@ -30,6 +31,10 @@ class HordeServer : public platform::Server {
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
 
+  // The scene's run clock, or none; a missing one is looked for again at most once a frame, so
+  // a frame in which hundreds of zombies die searches the scene once, not at every death.
+  IRunClock* RunClock();
+
   // The level asset "Map/Map" + map, loaded once; none (with a log line, once) when it is
   // missing or not a level, and then enemies are not scaled by it.
   const IMapLevel* MapLevel(int map);
@@ -40,6 +45,8 @@ class HordeServer : public platform::Server {
   void Refresh();
   platform::Handle<platform::Object> player_;
   platform::Handle<HealthSystem> playerHealth_;
+  platform::Handle<platform::Component> clock_;
+  int64_t clockMissed_ = -1;
   int64_t frame_ = -1;
   platform::Vec3 position_{0};
   bool alive_ = true;
