@@ -42,6 +42,7 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
   RegisterHubTraceFields(engine);
+  RegisterRunTraceFields(engine);
 }
 
 }  // namespace holdout

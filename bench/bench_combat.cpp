@@ -70,7 +70,7 @@ struct CountingClock : platform::Component, Kavrel::IRunClock {
 // N enemies with health die from one hit each in one frame. With the second argument 1 the run
 // clock is the scene's last object, so every search for it passes the whole horde; with 0 it comes
 // first, as in the game's scene. The store saves no file in between, so the figure is the deaths'.
-void BM_HordeDeath(benchmark::State& state) {
+void BM_DeathRunClockSearch(benchmark::State& state) {
   SheetBench b(false);
   const int n = static_cast<int>(state.range(0));
   const bool clockLast = state.range(1) != 0;
@@ -98,6 +98,6 @@ void BM_HordeDeath(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(clock->kills);
 }
-BENCHMARK(BM_HordeDeath)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeathRunClockSearch)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

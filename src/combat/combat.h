@@ -1,11 +1,14 @@
 #pragma once
 // Combat: the stat sheet, the authored combat assets and the loader of the shared assets; hit
-// points, damage and shields.
+// points, damage and shields; the enemy agent, its attack behaviours and the shots' flight.
 #include "combat/character_so.h"
+#include "combat/enemy_agent.h"
+#include "combat/enemy_attack.h"
 #include "combat/health_system.h"
 #include "combat/hitbox.h"
 #include "combat/item_so.h"
 #include "combat/player_so.h"
+#include "combat/projectile_mover.h"
 #include "combat/relic_so.h"
 #include "combat/res.h"
 #include "combat/shield.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "combat/links.h"
+#include "combat/horde.h"
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "combat/shield.h"
@@ -99,7 +100,7 @@ void HealthSystem::OnStart() {
 }
 
 bool HealthSystem::HitAndDeathEffects() const {
-  auto* clock = engine().FindObjectOfType<IRunClock>();
+  auto* clock = HordeServer::Of(engine()).RunClock();
   return clock && clock->HitAndDeathEffects();
 }
 
@@ -111,16 +112,7 @@ int HealthSystem::StartingMaximum() const {
   if (auto* agent = object().GetComponent<IEnemyAgent>()) base = static_cast<float>(agent->MaxHP());
   int mapIndex = DATA::d ? DATA::d->playerData.playerMap : 0;
   int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
-  std::string path = "Map/Map" + std::to_string(mapIndex);
-  std::shared_ptr<Asset> level;
-  try {
-    level = engine().assets().Load(path);
-  } catch (const ContentError& e) {
-    Log::Error(std::string("HealthSystem: the map asset cannot be used: ") + e.what());
-  }
-  if (!level) Log::Warning("HealthSystem: no map asset \"" + path + "\"; enemy hit points are not scaled by it");
-  auto* map = dynamic_cast<const IMapLevel*>(level.get());
-  if (level && !map) Log::Warning("HealthSystem: \"" + path + "\" is not a map level; enemy hit points are not scaled by it");
+  const IMapLevel* map = HordeServer::Of(engine()).MapLevel(mapIndex);
   float hpScale = map ? map->HpScale() : 1;
   return RoundHalfEven(hpScale * base * (static_cast<float>(difficulty) * 0.5f + 1));
 }
@@ -305,9 +297,9 @@ void HealthSystem::EnemyRewards() {
       DATA::d->playerData.ModifyCoin(coins);
       DATA::d->SaveData();
     }
-    if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddCoinGain(coins);
+    if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddCoinGain(coins);
   }
-  if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddEnemyCount(1);
+  if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddEnemyCount(1);
 }
 
 void HealthSystem::Wreck() {

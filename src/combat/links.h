@@ -80,12 +80,15 @@ class IRunWeapons {
   virtual void RefreshAllWeapon() = 0;
 };
 
-// A map's level asset (Kavrel.LevelSO, run/), "Map/Map" + index. Read by an enemy's health.
+// A map's level asset (Kavrel.LevelSO, run/), "Map/Map" + index. Read by an enemy's health and
+// its agent.
 class IMapLevel {
  public:
   virtual ~IMapLevel() = default;
   // `hpScale`: the map's factor on enemy hit points.
   virtual float HpScale() const = 0;
+  // `damageScale`: the map's factor on enemy attack damage.
+  virtual float DamageScale() const = 0;
 };
 
 // The player's mover (Pellacore.Tamblewick.Actors.TamblewickMover, control/), on the player.

@@ -18,6 +18,16 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::HealthSystem>();
   platform::Register<Kavrel::Hitbox>();
   platform::Register<Kavrel::Shield>();
+  platform::Register<Kavrel::EnemyAgent>();
+  platform::Register<Kavrel::EnemyAttacker>();
+  platform::Register<Kavrel::NormalAttack>();
+  platform::Register<Kavrel::DashAttack>();
+  platform::Register<Kavrel::FireProjectile>();
+  platform::Register<Kavrel::SpreadProjectiles>();
+  platform::Register<Kavrel::MeteorAttack>();
+  platform::Register<Kavrel::SummonCast>();
+  platform::Register<Kavrel::SpinAttack>();
+  platform::Register<Qel_ProjectileMover>();
 }
 
 }  // namespace holdout

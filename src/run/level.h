@@ -27,6 +27,7 @@ class LevelSO : public platform::Asset, public IMapLevel {
   int maxEnemy = 0;
 
   float HpScale() const override { return hpScale; }
+  float DamageScale() const override { return damageScale; }
 
   // The level of a map index; none if that map has no asset.
   static std::shared_ptr<LevelSO> ForMap(platform::Engine& engine, int mapIndex);

@@ -1,0 +1,79 @@
+#include "combat/horde.h"
+
+#include "combat/health_system.h"
+#include "combat/links.h"
+#include "progress/run_clock.h"
+#include "platform/core/content_error.h"
+
+using namespace platform;
+
+namespace Kavrel {
+
+void HordeServer::Refresh() {
+  Engine& e = engine();
+  if (frame_ == e.time().frameCount) return;
+  frame_ = e.time().frameCount;
+  Object* player = player_.get();
+  if (!player || player->destroyed() || !player->CompareTag("Player")) player = e.FindWithTag("Player");
+  if (player != player_.get()) {
+    player_ = player;
+    playerHealth_ = player ? player->GetComponent<HealthSystem>() : nullptr;
+  }
+  position_ = player ? player->position() : Vec3(0);
+  HealthSystem* health = playerHealth_.get();
+  alive_ = !health || health->health > 0;
+}
+
+Object* HordeServer::Player() {
+  Refresh();
+  return player_.get();
+}
+
+Vec3 HordeServer::PlayerPosition() {
+  Refresh();
+  return position_;
+}
+
+bool HordeServer::PlayerAlive() {
+  Refresh();
+  return alive_;
+}
+
+IRunClock* HordeServer::RunClock() {
+  Engine& e = engine();
+  if (Component* c = clock_.get(); c && !c->destroyed() && c->isActiveAndEnabled()) return dynamic_cast<IRunClock*>(c);
+  clock_.reset();
+  if (clockMissed_ == e.time().frameCount) return nullptr;
+  IRunClock* found = e.FindObjectOfType<IRunClock>();
+  clock_ = dynamic_cast<Component*>(found);
+  clockMissed_ = found ? -1 : e.time().frameCount;
+  return found;
+}
+
+const IMapLevel* HordeServer::MapLevel(int map) {
+  for (auto& l : levels_)
+    if (l.map == map) return l.level;
+  const std::string path = "Map/Map" + std::to_string(map);
+  std::shared_ptr<Asset> asset;
+  try {
+    asset = engine().assets().Load(path);
+  } catch (const ContentError& err) {
+    Log::Error(std::string("enemies: the map asset cannot be used: ") + err.what());
+  }
+  const IMapLevel* level = dynamic_cast<const IMapLevel*>(asset.get());
+  if (!asset) Log::Warning("enemies: no map asset \"" + path + "\"; enemies are not scaled by it");
+  else if (!level) Log::Warning("enemies: \"" + path + "\" is not a map level; enemies are not scaled by it");
+  levels_.push_back({map, asset, level});
+  return level;
+}
+
+void HordeServer::SceneChanged(const std::string&) {
+  player_.reset();
+  playerHealth_.reset();
+  clock_.reset();
+  clockMissed_ = -1;
+  frame_ = -1;
+  levels_.clear();
+}
+
+}  // namespace Kavrel
