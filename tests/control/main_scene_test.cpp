@@ -135,7 +135,7 @@ TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) 
   ASSERT_EQ(code, 0) << err.str();
   auto lines = ReadTrace(trace);
   ASSERT_EQ(lines.size(), 5u);  // one a second, and one at the end
-  auto at = [&](size_t i) { return Vec2(lines[i]["player"][0].get<float>(), lines[i]["player"][1].get<float>()); };
+  auto at = [&](size_t i) { return Vec2(lines[i]["player"]["x"].get<float>(), lines[i]["player"]["z"].get<float>()); };
   EXPECT_TRUE(lines[2]["dashReady"].get<bool>());
   EXPECT_FALSE(lines[3]["dashReady"].get<bool>()) << "cooling down after the dash at 3.3 s";
   Vec2 walked = at(2) - at(0);
@@ -155,7 +155,7 @@ TEST(MainSceneRunner, AScriptedKeyWalksThePlayerAsTheStickDoes) {
                              out, err);
     EXPECT_EQ(code, 0) << err.str();
     auto lines = ReadTrace(folder / "t.jsonl");
-    return Vec2(lines.back()["player"][0].get<float>(), lines.back()["player"][1].get<float>());
+    return Vec2(lines.back()["player"]["x"].get<float>(), lines.back()["player"]["z"].get<float>());
   };
   Vec2 byKey = walk("keys", "0.51 keydown D\n2.5 keyup D\n");
   Vec2 byStick = walk("stick", "0.5 down @Canvas/Joystick 0 0\n0.51 move @Canvas/Joystick 150 0\n2.5 up @Canvas/Joystick 150 0\n");
