@@ -1,9 +1,9 @@
 #include "cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 
+#include "platform/core/charconv.h"
 #include "platform/core/input.h"
 #include "platform/core/services.h"
 
@@ -14,7 +14,7 @@ template <class T>
 bool ParseNumber(const std::string& s, T& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
+  auto [p, ec] = platform::FromChars(s.data(), end, out);
   return ec == std::errc() && p == end;
 }
 

@@ -3,12 +3,22 @@ add_library(holdout_warnings INTERFACE)
 target_compile_options(holdout_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
   -Wno-missing-field-initializers)
 
-# holdout_module(<name> <dir> DEPS <targets...>): a static library from every .cpp in <dir>. A
-# folder with no sources yet is an interface library, so the build list can name every module.
+# holdout_module(<name> <dir> DEPS <targets...> [WEB <subfolder> <files...>]): a static library
+# from every .cpp in <dir>. A folder with no sources yet is an interface library, so the build
+# list can name every module. In the browser build, WEB names the folder's files that a
+# subfolder's sources replace there.
 set(HOLDOUT_MODULES "" CACHE INTERNAL "")
 function(holdout_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;WEB" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(EMSCRIPTEN AND M_WEB)
+    list(POP_FRONT M_WEB web_dir)
+    foreach(f ${M_WEB})
+      list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${f})
+    endforeach()
+    file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/${web_dir}/*.cpp)
+    list(APPEND sources ${web_sources})
+  endif()
   if(sources)
     add_library(holdout_${name} STATIC ${sources})
     target_include_directories(holdout_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -1,6 +1,5 @@
 #include "progress/player_data.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -9,6 +8,8 @@
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/charconv.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Writer {
   void Number(float f) {
     if (!std::isfinite(f)) f = 0;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = platform::ToChars(buf, buf + sizeof buf, f);
     std::string_view t(buf, static_cast<size_t>(end - buf));
     out += t;
     if (t.find_first_of(".e") == std::string_view::npos) out += ".0";

@@ -11,7 +11,7 @@
 //   6. components' AfterFrame, then servers' FrameEnd (tweens, animation, audio, navigation)
 //   7. destruction of what was destroyed during the frame, then a pending scene switch
 //   8. servers' Present (drawing)
-#include <coroutine>
+#include "platform/core/coro.h"
 #include <cstdint>
 #include <filesystem>
 #include <functional>

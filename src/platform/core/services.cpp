@@ -29,6 +29,15 @@ std::optional<std::string> ReadTextFile(const fs::path& path) {
   return ss.str();
 }
 
+namespace {
+std::function<void(const fs::path&)>& FileWrittenHook() {
+  static std::function<void(const fs::path&)> hook;
+  return hook;
+}
+}  // namespace
+
+void SetFileWrittenHook(std::function<void(const fs::path&)> hook) { FileWrittenHook() = std::move(hook); }
+
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -72,6 +81,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     ::fsync(dfd);
     ::close(dfd);
   }
+  if (FileWrittenHook()) FileWrittenHook()(path);
   return true;
 }
 

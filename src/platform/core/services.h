@@ -24,6 +24,9 @@ std::optional<std::string> ReadTextFile(const fs::path& path);
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
 // On failure the old file is untouched, `error` says why and the result is false.
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Called after every file WriteFileAtomic replaced, with its path: where the platform keeps files
+// somewhere slower than the disk (the browser's IndexedDB), the host flushes them from here.
+void SetFileWrittenHook(std::function<void(const fs::path&)> hook);
 
 // ---- The engine log ----
 enum class LogLevel { Info, Warning, Error };

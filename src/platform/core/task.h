@@ -11,7 +11,7 @@
 // that started it dies: code after a wait checks its handles. A Task may be awaited by another
 // sequence (co_await task), or dropped, in which case the sequence runs on by itself. Sequences
 // still waiting when their engine is destroyed are destroyed with it.
-#include <coroutine>
+#include "platform/core/coro.h"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -1,0 +1,79 @@
+// Starts the game in the page: the page's query as its command line, a loading bar while the
+// game and its content download, and the touch screen kept to the game (no scrolling, zooming or
+// context menus). window.holdout lets a test read the game's trace.
+const params = new URLSearchParams(location.search);
+const args = ['--content', '/content', '--data-dir', '/data', '--trace', '/trace.jsonl'];
+// Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose
+for (const name of ['scene', 'seed', 'fps', 'verbose']) {
+  if (!params.has(name)) continue;
+  args.push('--' + name);
+  const value = params.get(name);
+  if (value !== '') args.push(value);
+}
+
+const canvas = document.getElementById('canvas');
+const bar = document.querySelector('#bar > div');
+const status = document.getElementById('status');
+const loading = document.getElementById('loading');
+
+const stop = (e) => e.preventDefault();
+for (const type of ['touchmove', 'gesturestart', 'gesturechange', 'dblclick', 'contextmenu'])
+  document.addEventListener(type, stop, { passive: false });
+
+// Full screen and landscape where the browser allows it; it needs a touch to ask.
+let askedFullscreen = false;
+document.addEventListener('touchend', () => {
+  if (askedFullscreen || !matchMedia('(pointer: coarse)').matches) return;
+  askedFullscreen = true;
+  const el = document.documentElement;
+  const request = el.requestFullscreen ? el.requestFullscreen({ navigationUI: 'hide' }) : null;
+  Promise.resolve(request)
+    .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+    .catch(() => {});
+});
+
+window.holdout = {
+  ended: null,        // the exit code once the game has stopped
+  flushes: 0,         // data-folder flushes to IndexedDB that finished
+  trace() {
+    try { return Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch { return ''; }
+  },
+  flushing() { return Module.holdoutFlushing ? Module.holdoutFlushing() : false; },
+};
+
+window.Module = {
+  canvas,
+  arguments: args,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  setStatus(text) {
+    // emscripten reports downloads as "Downloading data... (done/total)".
+    const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+    if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
+    if (text) status.textContent = text.replace(/\s*\(.*\)$/, '');
+  },
+  onRuntimeInitialized() {
+    bar.style.width = '100%';
+    loading.remove();
+  },
+  holdoutEnded(code) {
+    window.holdout.ended = code;
+    if (code !== 0) status.textContent = 'The game stopped (' + code + ').';
+  },
+  holdoutFlushed() { window.holdout.flushes++; },
+};
+
+// Going to the background: the game hears it at once and its data reaches IndexedDB, so the
+// record survives the tab being closed.
+function hidden(isHidden) {
+  if (!Module._holdout_page_hidden) return;
+  Module._holdout_page_hidden(isHidden ? 1 : 0);
+  if (isHidden) Module.holdoutFlushData();
+}
+document.addEventListener('visibilitychange', () => hidden(document.visibilityState === 'hidden'));
+window.addEventListener('pagehide', () => hidden(true));
+
+const script = document.createElement('script');
+script.src = 'holdout.js';
+script.onerror = () => { status.textContent = 'The game could not be loaded.'; };
+document.body.appendChild(script);
