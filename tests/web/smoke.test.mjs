@@ -1,0 +1,105 @@
+// The browser build in headless Chromium: the page loads and reaches the hub, "Main" runs, a
+// finger on the stick moves the player, the frame is drawn, and a save survives a reload.
+//   node --experimental-websocket --test tests/web/smoke.test.mjs   (after scripts/web)
+// Every wait polls the page's own state with a generous, bounded timeout; nothing sleeps for a
+// guessed time.
+import assert from 'node:assert/strict';
+import { existsSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { Browser, decodePng, waitFor } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const site = process.env.HOLDOUT_SITE || join(dirname(fileURLToPath(import.meta.url)), '../../build-web/site');
+const phone = { width: 915, height: 412, scale: 2 };  // a phone held sideways
+const LOAD_MS = 120000, SCENE_MS = 60000, MOVE_MS = 30000;
+
+let server, browser, base;
+
+// The trace's JSON lines (one a second of game time, as --trace writes them).
+async function traceLines() {
+  const text = await browser.eval('window.holdout ? holdout.trace() : ""');
+  return text.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+}
+async function lastTrace(where) {
+  return waitFor(where, async () => (await traceLines()).filter(where.match).pop(), where.ms);
+}
+function failWithConsole(e) {
+  e.message += '\npage console:\n' + browser.console.slice(-40).join('\n');
+  throw e;
+}
+
+before(async () => {
+  assert.ok(existsSync(join(site, 'index.html')), `no page at ${site}: run scripts/web first`);
+  server = await serve(site, 0);
+  base = `http://127.0.0.1:${server.address().port}/index.html`;
+  browser = await Browser.launch(phone);
+  await browser.openPage(phone);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test('the page loads the game into the hub, full screen at the device pixel ratio', { timeout: LOAD_MS + 30000 }, async () => {
+  await browser.navigate(base);
+  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  const size = await browser.eval('[canvas.width, canvas.height, innerWidth, innerHeight, devicePixelRatio]');
+  const [w, h, cssW, cssH, dpr] = size;
+  assert.equal(dpr, phone.scale);
+  assert.deepEqual([w, h], [cssW * dpr, cssH * dpr], `canvas ${w}x${h} for ${cssW}x${cssH} CSS pixels`);
+  assert.equal(await browser.eval('document.getElementById("loading") === null'), true, 'the loading cover is gone');
+  assert.equal(await browser.eval('document.scrollingElement.scrollHeight <= innerHeight'), true, 'nothing to scroll');
+});
+
+test('a finger on the stick moves the player in "Main", and the frame is drawn', { timeout: SCENE_MS + MOVE_MS + 30000 }, async () => {
+  await browser.navigate(base + '?scene=Main');
+  const start = await lastTrace({ match: (l) => l.scene === 'Main' && l.player, ms: SCENE_MS }).catch(failWithConsole);
+
+  // Down on the left half (the stick's area), then to the right over a few steps.
+  const x = phone.width * 0.2, y = phone.height * 0.6;
+  await browser.touch('touchStart', x, y);
+  for (let i = 1; i <= 10; ++i) await browser.touch('touchMove', x + i * 8, y);
+  const moved = await lastTrace({
+    match: (l) => l.scene === 'Main' && l.player && l.t > start.t &&
+      Math.hypot(l.player.x - start.player.x, l.player.z - start.player.z) > 1,
+    ms: MOVE_MS,
+  }).catch(failWithConsole);
+  const shot = await browser.screenshot();
+  if (process.env.HOLDOUT_WEB_SHOT) writeFileSync(process.env.HOLDOUT_WEB_SHOT, shot);
+  const png = decodePng(shot);
+  await browser.touch('touchEnd', 0, 0);
+  const distance = Math.hypot(moved.player.x - start.player.x, moved.player.z - start.player.z);
+  console.log(`# the player moved ${distance.toFixed(2)} m in ${(moved.t - start.t).toFixed(1)} s of game time`);
+
+  // Not blank: a drawn scene has many colours across the frame, a blank canvas one.
+  const colours = new Set();
+  const { width, height, channels, pixels } = png;
+  for (let sy = 0; sy < 24; ++sy)
+    for (let sx = 0; sx < 24; ++sx) {
+      const i = (Math.floor((sy + 0.5) * height / 24) * width + Math.floor((sx + 0.5) * width / 24)) * channels;
+      colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    }
+  assert.ok(colours.size >= 16, `the screenshot has only ${colours.size} colours in 576 samples`);
+});
+
+test('a save written in the browser is there after a reload', { timeout: LOAD_MS + 60000 }, async () => {
+  const file = '/data/PlayerData.json';
+  const read = `(() => { try { return Module.FS.readFile('${file}', { encoding: 'utf8' }); } catch { return null; } })()`;
+  await browser.navigate(base);
+  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  const flushesBefore = await browser.eval('holdout.flushes');
+  // The development key saves the record (and reloads the scene).
+  await browser.key('Space', ' ', 32);
+  const saved = await waitFor('the save file', () => browser.eval(read), SCENE_MS);
+  await waitFor('the flush to IndexedDB', async () =>
+    (await browser.eval('holdout.flushes')) > flushesBefore && !(await browser.eval('holdout.flushing()')), SCENE_MS);
+  JSON.parse(saved);
+
+  await browser.navigate(base);
+  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  assert.equal(await browser.eval(read), saved, 'the record read back after the reload');
+});
