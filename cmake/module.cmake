@@ -2,6 +2,12 @@
 add_library(holdout_warnings INTERFACE)
 target_compile_options(holdout_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
   -Wno-missing-field-initializers)
+if(EMSCRIPTEN)
+  # The browser build's clang: its standard library has the coroutine types in std::experimental
+  # only (platform/core/coro.h), and it cannot see a loop condition changed through a lambda.
+  target_compile_options(holdout_warnings INTERFACE -Wno-deprecated-experimental-coroutine
+    -Wno-for-loop-analysis)
+endif()
 
 # holdout_module(<name> <dir> DEPS <targets...> [WEB <subfolder> <files...>]): a static library
 # from every .cpp in <dir>. A folder with no sources yet is an interface library, so the build

@@ -10,8 +10,9 @@ endif()
 # Exceptions carry content and usage errors, as on the desktop.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Its standard library has the coroutine types in std::experimental only (platform/core/coro.h).
-add_compile_options(-Wno-deprecated-experimental-coroutine)
+# The renderer needs OpenGL ES 3.0, which is WebGL 2.
+add_link_options(-sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# Warnings this compiler adds to ours are relaxed in cmake/module.cmake.
 
 function(holdout_web_library name)
   cmake_parse_arguments(L "" "" "INCLUDE;LIBS" ${ARGN})
@@ -31,6 +32,9 @@ endforeach()
 holdout_web_library(PkgConfig::BULLET INCLUDE ${web_prefix}/include/bullet LIBS "${bullet_libs}")
 # WebGL comes with the browser; nothing to load.
 holdout_web_library(PkgConfig::EPOXY)
+if(EXISTS ${web_prefix}/lib/libbenchmark.a)
+  holdout_web_library(benchmark::benchmark INCLUDE ${web_prefix}/include LIBS ${web_prefix}/lib/libbenchmark.a)
+endif()
 # Recast/Detour has no sources here for this compiler: the browser's navigation server is its own
 # (src/platform/nav/web).
 holdout_web_library(recast)
