@@ -11,19 +11,7 @@
 
 namespace platform {
 
-#if defined(__cpp_lib_to_chars)
-
-std::to_chars_result FloatToChars(char* first, char* last, float value) {
-  return std::to_chars(first, last, value);
-}
-std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
-  return std::from_chars(first, last, value);
-}
-std::from_chars_result FloatFromChars(const char* first, const char* last, double& value) {
-  return std::from_chars(first, last, value);
-}
-
-#else
+namespace charconv_fallback {
 
 std::to_chars_result FloatToChars(char* first, char* last, float value) {
   char buf[48];
@@ -43,14 +31,14 @@ namespace {
 template <class T>
 std::from_chars_result ParseFloating(const char* first, const char* last, T& value) {
   // from_chars takes an optional '-', then digits, a point and an exponent, or inf/nan; strtof
-  // would also take blanks, '+' and hexadecimal, so those are refused before it sees them.
+  // would also take blanks and '+', which are refused before it sees them, and hexadecimal,
+  // where from_chars reads the leading "0" alone.
   const char* p = first;
   if (p != last && *p == '-') ++p;
-  if (p == last || *p == '+' || std::isspace(static_cast<unsigned char>(*p)) ||
-      (last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+  if (p == last || *p == '+' || std::isspace(static_cast<unsigned char>(*p)))
     return {first, std::errc::invalid_argument};
-  }
-  std::string text(first, last);  // strtof needs a terminated string
+  const bool hex = last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  std::string text(first, hex ? p + 1 : last);  // strtof needs a terminated string
   char* end = nullptr;
   errno = 0;
   T v = 0;
@@ -70,6 +58,32 @@ std::from_chars_result FloatFromChars(const char* first, const char* last, float
 }
 std::from_chars_result FloatFromChars(const char* first, const char* last, double& value) {
   return ParseFloating(first, last, value);
+}
+
+}  // namespace charconv_fallback
+
+#if defined(__cpp_lib_to_chars)
+
+std::to_chars_result FloatToChars(char* first, char* last, float value) {
+  return std::to_chars(first, last, value);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
+  return std::from_chars(first, last, value);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+
+#else
+
+std::to_chars_result FloatToChars(char* first, char* last, float value) {
+  return charconv_fallback::FloatToChars(first, last, value);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
+  return charconv_fallback::FloatFromChars(first, last, value);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value) {
+  return charconv_fallback::FloatFromChars(first, last, value);
 }
 
 #endif

@@ -2,19 +2,12 @@
 // std::to_chars / std::from_chars for every number type. The browser build's standard library
 // has them for integers only; for floats it falls back on the C library with the same results
 // where they matter: the shortest text that reads back as the same float, and parsing that
-// accepts exactly what std::from_chars accepts in its general format (no leading blanks or '+').
+// accepts what std::from_chars accepts in its general format (no leading blanks, '+' or "0x").
 #include <charconv>
-#include <string_view>
 #include <system_error>
 #include <type_traits>
 
 namespace platform {
-
-#if defined(__cpp_lib_to_chars)
-inline constexpr bool kStdFloatCharconv = true;
-#else
-inline constexpr bool kStdFloatCharconv = false;
-#endif
 
 std::to_chars_result FloatToChars(char* first, char* last, float value);
 std::from_chars_result FloatFromChars(const char* first, const char* last, float& value);
@@ -31,5 +24,13 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
   if constexpr (std::is_floating_point_v<T>) return FloatFromChars(first, last, value);
   else return std::from_chars(first, last, value);
 }
+
+// The C-library versions the browser build uses; compiled everywhere so that tests compare them
+// with the standard library's.
+namespace charconv_fallback {
+std::to_chars_result FloatToChars(char* first, char* last, float value);
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value);
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value);
+}  // namespace charconv_fallback
 
 }  // namespace platform
