@@ -12,7 +12,7 @@ endif()
 # holdout_module(<name> <dir> DEPS <targets...> [WEB <subfolder> <files...>]): a static library
 # from every .cpp in <dir>. A folder with no sources yet is an interface library, so the build
 # list can name every module. In the browser build, WEB names the folder's files that a
-# subfolder's sources replace there.
+# subfolder's sources (and JavaScript libraries) replace there.
 set(HOLDOUT_MODULES "" CACHE INTERNAL "")
 function(holdout_module name dir)
   cmake_parse_arguments(M "" "" "DEPS;WEB" ${ARGN})
@@ -24,11 +24,17 @@ function(holdout_module name dir)
     endforeach()
     file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/${web_dir}/*.cpp)
     list(APPEND sources ${web_sources})
+    # JavaScript beside them is a library of functions those sources call.
+    file(GLOB web_libraries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/${web_dir}/*.js)
   endif()
   if(sources)
     add_library(holdout_${name} STATIC ${sources})
     target_include_directories(holdout_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(holdout_${name} PUBLIC ${M_DEPS} PRIVATE holdout_warnings)
+    foreach(js ${web_libraries})
+      target_link_options(holdout_${name} INTERFACE "SHELL:--js-library ${js}")
+      set_property(TARGET holdout_${name} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${js})
+    endforeach()
   else()
     add_library(holdout_${name} INTERFACE)
     target_include_directories(holdout_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)

@@ -1,10 +1,12 @@
+import Recast from './recast-navigation.wasm.js';
+
 // Starts the game in the page: the page's query as its command line, a loading bar while the
 // game and its content download, and the touch screen kept to the game (no scrolling, zooming or
 // context menus). window.holdout lets a test read the game's trace.
 const params = new URLSearchParams(location.search);
 const args = ['--content', '/content', '--data-dir', '/data', '--trace', '/trace.jsonl'];
 // Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose
-for (const name of ['scene', 'seed', 'fps', 'verbose']) {
+for (const name of ['scene', 'seed', 'fps', 'verbose', 'content']) {
   if (!params.has(name)) continue;
   args.push('--' + name);
   const value = params.get(name);
@@ -61,6 +63,7 @@ window.Module = {
     if (code !== 0) status.textContent = 'The game stopped (' + code + ').';
   },
   holdoutFlushed() { window.holdout.flushes++; },
+  holdoutBeforeStart: window.holdoutBeforeStart,
 };
 
 // Going to the background: the game hears it at once and its data reaches IndexedDB, so the
@@ -72,6 +75,14 @@ function hidden(isHidden) {
 }
 document.addEventListener('visibilitychange', () => hidden(document.visibilityState === 'hidden'));
 window.addEventListener('pagehide', () => hidden(true));
+
+// Recast/Detour, a module of its own that the game reaches through its navigation bridge. Without
+// it the game still runs, with no navigation meshes.
+try {
+  Module.recast = await Recast();
+} catch (e) {
+  console.warn('holdout: the navigation module could not be loaded: ' + e);
+}
 
 const script = document.createElement('script');
 script.src = 'holdout.js';

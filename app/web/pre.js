@@ -9,6 +9,8 @@ Module.preRun.push(function () {
     if (err) console.warn('holdout: the saved data could not be read: ' + err);
     removeRunDependency('holdout-data');
   });
+  // A test puts its own content in place here (tests/web/smoke.test.mjs).
+  if (Module.holdoutBeforeStart) Module.holdoutBeforeStart(FS);
 });
 
 // One flush at a time; requests made during one fold into a single flush after it. A flush

@@ -1,5 +1,5 @@
 # The browser build's page, in build-web/site: the game as holdout.js + holdout.wasm, its content
-# and fonts packed into holdout.data, and the page.
+# and fonts packed into holdout.data, the page, and the navigation library's module.
 set(site ${CMAKE_BINARY_DIR}/site)
 set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 add_executable(holdout web_main.cpp)
@@ -24,7 +24,11 @@ target_link_options(holdout PRIVATE
   ${packed})
 set_property(TARGET holdout APPEND PROPERTY LINK_DEPENDS ${web}/pre.js ${web}/library_funcs.json ${content_files})
 
+# The navigation library's own module (see src/platform/nav/web), loaded by the page first.
+set(recast ${HOLDOUT_WEB_DEPS}/npm/node_modules/@recast-navigation/wasm/dist)
+set(recast_files ${recast}/recast-navigation.wasm.js ${recast}/recast-navigation.wasm.wasm)
+
 # Copied on every build (a few files): the page changes without the game relinking.
 add_custom_target(holdout_site ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js ${site}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js ${recast_files} ${site}
   DEPENDS holdout VERBATIM)

@@ -73,13 +73,17 @@ TEST(CharconvFallbackTest, ParsingAcceptsAndStopsWhereTheStandardLibraryDoes) {
     auto t = std::from_chars(b, e, theirs);
     EXPECT_EQ(m.ec, t.ec);
     EXPECT_EQ(m.ptr - b, t.ptr - b);
-    if (t.ec == std::errc() && !std::isnan(theirs)) EXPECT_EQ(mine, theirs);
+    if (t.ec == std::errc() && !std::isnan(theirs)) {
+      EXPECT_EQ(mine, theirs);
+    }
     double md = -7, td = -7;
     auto m2 = fb::FloatFromChars(b, e, md);
     auto t2 = std::from_chars(b, e, td);
     EXPECT_EQ(m2.ec, t2.ec);
     EXPECT_EQ(m2.ptr - b, t2.ptr - b);
-    if (t2.ec == std::errc() && !std::isnan(td)) EXPECT_EQ(md, td);
+    if (t2.ec == std::errc() && !std::isnan(td)) {
+      EXPECT_EQ(md, td);
+    }
   }
 }
 

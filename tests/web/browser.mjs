@@ -106,6 +106,15 @@ export class Browser {
     if (mobile) await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
 
+  // Runs `source` in every document the page loads from now on, before its own scripts; the
+  // returned id takes it back.
+  async beforeEveryLoad(source) {
+    return (await this.send('Page.addScriptToEvaluateOnNewDocument', { source })).identifier;
+  }
+  async stopBeforeEveryLoad(identifier) {
+    await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+  }
+
   async navigate(url) {
     await this.send('Page.navigate', { url });
   }

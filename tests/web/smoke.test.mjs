@@ -4,7 +4,7 @@
 // Every wait polls the page's own state with a generous, bounded timeout; nothing sleeps for a
 // guessed time.
 import assert from 'node:assert/strict';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -12,7 +12,8 @@ import { fileURLToPath } from 'node:url';
 import { Browser, decodePng, waitFor } from './browser.mjs';
 import { serve } from './serve.mjs';
 
-const site = process.env.HOLDOUT_SITE || join(dirname(fileURLToPath(import.meta.url)), '../../build-web/site');
+const here = dirname(fileURLToPath(import.meta.url));
+const site = process.env.HOLDOUT_SITE || join(here, '../../build-web/site');
 const phone = { width: 915, height: 412, scale: 2 };  // a phone held sideways
 const LOAD_MS = 120000, SCENE_MS = 60000, MOVE_MS = 30000;
 
@@ -102,4 +103,23 @@ test('a save written in the browser is there after a reload', { timeout: LOAD_MS
   await browser.navigate(base);
   await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
   assert.equal(await browser.eval(read), saved, 'the record read back after the reload');
+});
+
+test('navigation meshes are built in the browser, and agents join them', { timeout: LOAD_MS + 30000 }, async () => {
+  // The desktop's navigation fixture (a yard with a wall and a walker), put in place of the
+  // game's content before the game starts.
+  const scenes = join(here, '../physics/content/scenes');
+  const files = Object.fromEntries(['build.json', 'NavYard.json'].map((f) => [f, readFileSync(join(scenes, f), 'utf8')]));
+  const id = await browser.beforeEveryLoad(`window.holdoutBeforeStart = (FS) => {
+    FS.mkdirTree('/fixture/scenes');
+    for (const [name, text] of Object.entries(${JSON.stringify(files)})) FS.writeFile('/fixture/scenes/' + name, text);
+  };`);
+  try {
+    await browser.navigate(base + '?content=/fixture&scene=NavYard');
+    const line = await lastTrace({ match: (l) => l.scene === 'NavYard' && l.nav, ms: LOAD_MS }).catch(failWithConsole);
+    assert.ok(line.nav.polygons > 4, `${line.nav.polygons} polygons`);
+    assert.equal(line.nav.agents, 1, 'the walker is on the mesh');
+  } finally {
+    await browser.stopBeforeEveryLoad(id);
+  }
 });
