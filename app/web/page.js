@@ -22,6 +22,15 @@ const stop = (e) => e.preventDefault();
 for (const type of ['touchmove', 'gesturestart', 'gesturechange', 'dblclick', 'contextmenu'])
   document.addEventListener(type, stop, { passive: false });
 
+// Sound starts on the first touch, click or key: browsers let an audio context run only after a
+// gesture, and a touch counts once it ends (emscripten's own unlock listens to touchstart alone).
+function unlockSound() {
+  const ctx = Module.SDL2 && Module.SDL2.audioContext;
+  if (ctx && ctx.state === 'suspended') ctx.resume().catch(() => {});
+}
+for (const type of ['touchend', 'pointerup', 'keydown', 'click'])
+  document.addEventListener(type, unlockSound, { capture: true, passive: true });
+
 // Full screen and landscape where the browser allows it; it needs a touch to ask.
 let askedFullscreen = false;
 document.addEventListener('touchend', () => {

@@ -33,7 +33,7 @@ export class Browser {
       '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
       '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
-      '--disable-renderer-backgrounding', '--autoplay-policy=no-user-gesture-required',
+      '--disable-renderer-backgrounding',
       '--mute-audio', 'about:blank',
     ], { stdio: ['ignore', 'ignore', 'pipe'] });
     const b = new Browser(proc, profile);
@@ -102,7 +102,7 @@ export class Browser {
     });
     await this.send('Runtime.enable');
     await this.send('Page.enable');
-    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile });
+    await this.viewport({ width, height, scale, mobile });
     if (mobile) await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
 
@@ -113,6 +113,10 @@ export class Browser {
   }
   async stopBeforeEveryLoad(identifier) {
     await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+  }
+
+  viewport({ width, height, scale = 1, mobile = true }) {
+    return this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile });
   }
 
   async navigate(url) {

@@ -1,5 +1,6 @@
 // The browser build in headless Chromium: the page loads and reaches the hub, "Main" runs, a
-// finger on the stick moves the player, the frame is drawn, and a save survives a reload.
+// finger on the stick moves the player and starts the sound, the frame is drawn, a save survives
+// a reload, and navigation meshes are built.
 //   node --experimental-websocket --test tests/web/smoke.test.mjs   (after scripts/web)
 // Every wait polls the page's own state with a generous, bounded timeout; nothing sleeps for a
 // guessed time.
@@ -54,6 +55,15 @@ test('the page loads the game into the hub, full screen at the device pixel rati
   assert.deepEqual([w, h], [cssW * dpr, cssH * dpr], `canvas ${w}x${h} for ${cssW}x${cssH} CSS pixels`);
   assert.equal(await browser.eval('document.getElementById("loading") === null'), true, 'the loading cover is gone');
   assert.equal(await browser.eval('document.scrollingElement.scrollHeight <= innerHeight'), true, 'nothing to scroll');
+  const rotateShown = 'getComputedStyle(document.getElementById("rotate")).display !== "none"';
+  assert.equal(await browser.eval(rotateShown), false, 'no rotate prompt in landscape');
+  // Held upright, the page asks for the phone to be turned.
+  await browser.viewport({ ...phone, width: phone.height, height: phone.width });
+  try {
+    assert.equal(await browser.eval(rotateShown), true, 'the rotate prompt in portrait');
+  } finally {
+    await browser.viewport(phone);
+  }
 });
 
 test('a finger on the stick moves the player in "Main", and the frame is drawn', { timeout: SCENE_MS + MOVE_MS + 30000 }, async () => {
@@ -73,6 +83,8 @@ test('a finger on the stick moves the player in "Main", and the frame is drawn',
   if (process.env.HOLDOUT_WEB_SHOT) writeFileSync(process.env.HOLDOUT_WEB_SHOT, shot);
   const png = decodePng(shot);
   await browser.touch('touchEnd', 0, 0);
+  // The touch was the page's first gesture: the sound starts with it.
+  await waitFor('the sound to start', () => browser.eval('Module.SDL2.audioContext.state === "running"'), MOVE_MS);
   const distance = Math.hypot(moved.player.x - start.player.x, moved.player.z - start.player.z);
   console.log(`# the player moved ${distance.toFixed(2)} m in ${(moved.t - start.t).toFixed(1)} s of game time`);
 
