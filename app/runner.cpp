@@ -10,7 +10,9 @@
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 #include "platform/ui/ui.h"
+#include "progress/notice.h"
 #include "types.h"
 #include "window_mode.h"
 
@@ -20,11 +22,6 @@
 
 namespace holdout {
 using namespace platform;
-
-RunnerHooks& Hooks() {
-  static RunnerHooks h;
-  return h;
-}
 
 namespace {
 
@@ -67,8 +64,7 @@ Vec2 ScriptPosition(Engine& e, const ScriptEvent& ev) {
   if (ev.position) return *ev.position;
   Object* o = e.Find(ev.path);
   if (!o) throw UsageError{ev.where + ": no object at \"" + ev.path + "\""};
-  std::optional<Vec2> centre;
-  if (Hooks().uiCenter) centre = Hooks().uiCenter(*o);
+  std::optional<Vec2> centre = ScreenCenterOf(*o);
   Vec2 at = centre ? *centre : Vec2(o->position());
   return at + ev.offset;
 }
@@ -102,7 +98,7 @@ bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next
 
 void TakeScreenshot(Engine& e, const std::string& file, std::ostream& err) {
   std::string error;
-  if (Hooks().screenshot && Hooks().screenshot(e, file, error)) return;
+  if (WriteScreenshot(e, file, error)) return;
   err << "holdout: screenshot " << file << " not written: "
       << (error.empty() ? "this run has no renderer" : error) << '\n';
 }
@@ -123,6 +119,7 @@ struct Run::State {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<GameWindow> window;
   std::unique_ptr<TraceWriter> trace;
+  std::string dataProblem;
   float dt = 1.0f / 60;
   long frameLimit = -1;
   double shotAt = 0;
@@ -170,6 +167,7 @@ std::optional<int> Run::Start() {
     config.seed = o.seed;
     config.screenSize = o.size;
     config.headless = o.headless || !DisplayAvailable();
+    config.developmentKeys = o.dev;
     if (!fs::is_directory(config.contentRoot / "scenes"))
       throw UsageError{"no content at " + config.contentRoot.string() + " (expected a scenes folder)"};
     st.engine = std::make_unique<Engine>(config);
@@ -182,25 +180,25 @@ std::optional<int> Run::Start() {
       st.window = OpenGameWindow(e, size, why);
       if (!st.window) err_ << "holdout: no window (" << why << "); running headless\n";
     }
-    if (!Hooks().screenshot)
-      Hooks().screenshot = [](Engine& en, const std::string& file, std::string& error) {
-        return WriteScreenshot(en, file, error);
-      };
-    if (!Hooks().uiCenter)
-      Hooks().uiCenter = [](Object& o) { return ScreenCenterOf(o); };
     RegisterTraceFields(e);
-    if (Hooks().onEngineCreated) Hooks().onEngineCreated(e);
 
-    std::string first = o.scene;
-    if (first.empty()) {
-      if (e.buildList().empty()) throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
-      first = e.buildList().front();
-    } else if (!fs::exists(config.contentRoot / "scenes" / (first + ".json"))) {
-      throw UsageError{"--scene " + first + ": no such scene"};
+    if (!o.scene.empty() && !fs::exists(config.contentRoot / "scenes" / (o.scene + ".json"))) {
+      std::string names;
+      for (auto& n : e.buildList()) names += (names.empty() ? "" : ", ") + n;
+      throw UsageError{"--scene " + o.scene + ": no such scene (the build list has " +
+                       (names.empty() ? "none" : names) + ")"};
     }
-    e.LoadSceneNow(first);
+    if (e.buildList().empty() && o.scene.empty())
+      throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
     // Every launch begins in the first scene; --scene is the development way past the guard.
-    if (o.scene.empty()) Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e);
+    Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
+
+    // A player should know before playing that nothing will be kept.
+    if (std::string why; !CheckWritableFolder(e.dataFolder(), &why)) {
+      st.dataProblem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
+                       "): progress will not be kept.";
+      ReportProblem(st.dataProblem);
+    }
 
     st.trace = std::make_unique<TraceWriter>(o.trace);
     st.dt = 1.0f / static_cast<float>(o.fps);
@@ -226,6 +224,11 @@ bool Run::Step() {
     auto& window = st.window;
     if (!st.running || (st.frameLimit >= 0 && st.frame >= st.frameLimit)) return Finish();
     if (window && !window->Pump()) return Finish();
+    // Shown on the first scene that has a notice panel (the splash has none).
+    if (window && !st.dataProblem.empty() && Notice::notice) {
+      Notice::notice->NotifUp("Nothing is saved", st.dataProblem);
+      st.dataProblem.clear();
+    }
     float step = st.fixedStep ? st.dt : window->FrameTime();
     double frameTime = e.time().unscaledTime + step;
     st.running = ApplyScript(e, st.script, st.nextEvent, frameTime, st.screenshots);

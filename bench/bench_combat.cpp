@@ -1,11 +1,14 @@
 // The stat sheet: one LoadStats over the game's content, with nothing owned and with every skill
-// and talent owned (15 skill lookups and 14 talent lookups, each a cached asset).
+// and talent owned (15 skill lookups and 14 talent lookups, each a cached asset). A horde dying in
+// one frame: each death finds the run clock among the scene's objects.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "combat/combat.h"
+#include "combat/links.h"
 #include "combat/register.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
@@ -50,5 +53,51 @@ void BM_LoadStats(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "15 skills and 14 talents owned" : "nothing owned");
 }
 BENCHMARK(BM_LoadStats)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The run clock as health sees it; it only counts.
+struct CountingClock : platform::Component, Kavrel::IRunClock {
+  static constexpr const char* kTypeName = "Bench.RunClock";
+  int coins = 0, kills = 0;
+  bool HitAndDeathEffects() const override { return false; }
+  void AddCoinGain(int c) override { coins += c; }
+  void AddEnemyCount(int n) override { kills += n; }
+  platform::Object* CarCamera() const override { return nullptr; }
+  float GetTimeRemain() const override { return 0; }
+  void SetRemainingTime(float) override {}
+  void RefreshAllVehicle() override {}
+};
+
+// N enemies with health die from one hit each in one frame. With the second argument 1 the run
+// clock is the scene's last object, so every search for it passes the whole horde; with 0 it comes
+// first, as in the game's scene. The store saves no file in between, so the figure is the deaths'.
+void BM_HordeDeath(benchmark::State& state) {
+  SheetBench b(false);
+  const int n = static_cast<int>(state.range(0));
+  const bool clockLast = state.range(1) != 0;
+  b.store->object().SetActive(false);
+  auto* clock = b.engine->CreateObject("GamePlay")->AddComponent<CountingClock>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Kavrel::HealthSystem*> horde;
+    for (int i = 0; i < n; ++i) {
+      platform::Object* o = b.engine->CreateObject("Zombie");
+      o->tag = "Enemy";
+      horde.push_back(o->AddComponent<Kavrel::HealthSystem>());
+    }
+    if (clockLast) {  // the clock moves behind the new horde
+      b.engine->Destroy(&clock->object());
+      b.engine->Frame(1.0f / 60);
+      clock = b.engine->CreateObject("GamePlay")->AddComponent<CountingClock>();
+    }
+    b.engine->Frame(1.0f / 60);
+    state.ResumeTiming();
+    for (auto* h : horde) h->TakeDamage(1000000);
+    state.PauseTiming();
+    b.engine->Frame(1.0f / 60);
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(clock->kills);
+}
+BENCHMARK(BM_HordeDeath)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,12 +29,12 @@ void BM_PlayerFrame(benchmark::State& state) {
   Object* ground = engine.CreateObject("Ground");
   ground->SetPosition({0, -0.5f, 0});
   ground->AddComponent<BoxCollider>()->size = {1000, 1, 1000};
-  Object* player = engine.Instantiate("Characters/Player");
+  Object* player = engine.Instantiate("Actors/Player");
   if (!player) {
     state.SkipWithError("no player template");
     return;
   }
-  auto hub = Kavrel::RES::InputChannel();
+  auto hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
   for (int i = 0; i < 30; ++i) engine.Frame(1 / 60.f);
   const bool hit = state.range(0) != 0;
   auto* health = player->GetComponent<Kavrel::HealthSystem>();

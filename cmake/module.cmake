@@ -14,6 +14,7 @@ endif()
 # list can name every module. In the browser build, WEB names the folder's files that a
 # subfolder's sources (and JavaScript libraries) replace there.
 set(HOLDOUT_MODULES "" CACHE INTERNAL "")
+set(HOLDOUT_LAYERS "" CACHE INTERNAL "")
 function(holdout_module name dir)
   cmake_parse_arguments(M "" "" "DEPS;WEB" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -41,4 +42,19 @@ function(holdout_module name dir)
     target_link_libraries(holdout_${name} INTERFACE ${M_DEPS})
   endif()
   set(HOLDOUT_MODULES ${HOLDOUT_MODULES} holdout_${name} CACHE INTERNAL "")
+  # For the layering check (cmake/check_includes.cmake): the folder and the modules it links.
+  set(links "")
+  foreach(dep IN LISTS M_DEPS)
+    if(dep MATCHES "^holdout_")
+      list(APPEND links ${dep})
+    endif()
+  endforeach()
+  string(REPLACE ";" "," links "${links}")
+  set(HOLDOUT_LAYERS ${HOLDOUT_LAYERS} "holdout_${name}=${dir}=${links}" CACHE INTERNAL "")
+endfunction()
+
+# Writes the folders and their links for the layering check; call once every module is declared.
+function(holdout_write_layers file)
+  list(JOIN HOLDOUT_LAYERS "\n" text)
+  file(WRITE ${file} "${text}\n")
 endfunction()

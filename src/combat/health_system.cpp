@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "combat/links.h"
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "combat/shield.h"
@@ -47,16 +48,6 @@ FeedbackPlayer* FeedbackUnder(const Object* holder, const char* name) {
 void Show(const Handle<FeedbackPlayer>& feedback, std::string text) {
   if (feedback) feedback->PlayText(std::move(text));
 }
-
-// A described number of an asset, or the fallback.
-float AssetNumber(const std::shared_ptr<Asset>& a, std::string_view field, float fallback) {
-  if (!a || !a->type || !a->type->selfOfAsset) return fallback;
-  const FieldInfo* f = a->type->FindField(field);
-  if (!f) return fallback;
-  Json j = f->write(a->type->selfOfAsset(a.get()));
-  return j.is_number() ? j.get<float>() : fallback;
-}
-
 }  // namespace
 
 void HealthSystem::Describe(TypeBuilder<HealthSystem>& t) {
@@ -105,19 +96,11 @@ void HealthSystem::OnStart() {
 
   if (isPlayer && playerData && playerData->recovery > 0)
     InvokeRepeating("RecoveryHPSkill", kRecoveryPeriod, kRecoveryPeriod);
+}
 
-  // The sounds of this object's hits and death are loaded now rather than at the first hit.
-  RunLinks& links = RunLinks::Of(engine());
-  const std::string& tag = object().tag;
-  if (isPlayer) {
-    links.Sound("Gameplay/Hit");
-    links.Sound("Heal");
-  } else if (tag == kEnemyTag) {
-    links.Sound("ZombieSplat");
-    links.Sound("Coin");
-  } else if (tag == kCarTag) {
-    links.Sound("CarExplode");
-  }
+bool HealthSystem::HitAndDeathEffects() const {
+  auto* clock = engine().FindObjectOfType<IRunClock>();
+  return clock && clock->HitAndDeathEffects();
 }
 
 int HealthSystem::StartingMaximum() const {
@@ -125,11 +108,10 @@ int HealthSystem::StartingMaximum() const {
   if (!object().CompareTag(kEnemyTag)) return maxHealth;
   // The agent's base hit points; an enemy without an agent (a practice target) scales its own.
   float base = static_cast<float>(maxHealth);
-  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent))
-    base = static_cast<float>(ReadNumber(*agent, "maxHP", base));
-  int map = DATA::d ? DATA::d->playerData.playerMap : 0;
+  if (auto* agent = object().GetComponent<IEnemyAgent>()) base = static_cast<float>(agent->MaxHP());
+  int mapIndex = DATA::d ? DATA::d->playerData.playerMap : 0;
   int difficulty = DATA::d ? DATA::d->playerData.difficulty : 0;
-  std::string path = "Map/Map" + std::to_string(map);
+  std::string path = "Map/Map" + std::to_string(mapIndex);
   std::shared_ptr<Asset> level;
   try {
     level = engine().assets().Load(path);
@@ -137,7 +119,9 @@ int HealthSystem::StartingMaximum() const {
     Log::Error(std::string("HealthSystem: the map asset cannot be used: ") + e.what());
   }
   if (!level) Log::Warning("HealthSystem: no map asset \"" + path + "\"; enemy hit points are not scaled by it");
-  float hpScale = AssetNumber(level, "hpScale", 1);
+  auto* map = dynamic_cast<const IMapLevel*>(level.get());
+  if (level && !map) Log::Warning("HealthSystem: \"" + path + "\" is not a map level; enemy hit points are not scaled by it");
+  float hpScale = map ? map->HpScale() : 1;
   return RoundHalfEven(hpScale * base * (static_cast<float>(difficulty) * 0.5f + 1));
 }
 
@@ -145,10 +129,9 @@ int HealthSystem::StartingMaximum() const {
 
 bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
   const std::string& tag = object().tag;
 
-  if (tag == kEnemyTag) PlaySound(links.Sound("ZombieSplat"));
+  if (tag == kEnemyTag) PlaySoundPath("SFX/ZombieSplat");
   if (tag == kCarTag) {
     if (playerData && playerData->currentShieldCount > 0) {
       SpendShieldCharge();
@@ -165,7 +148,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       SpendShieldCharge();
       return false;
     }
-    PlaySound(e, "Gameplay/Hit");
+    PlaySound("Gameplay/Hit");
     float r = e.random().Value();
     if (playerData && r < playerData->evasion) {
       evaded = true;
@@ -175,7 +158,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
     }
   }
 
-  if (takeDamageFX && links.hitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
+  if (takeDamageFX && HitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
 
   if (evaded) {
     Show(evasionFeedback, "Miss!");
@@ -202,8 +185,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
 }
 
 void HealthSystem::SpendShieldCharge() {
-  Shield* shield = Shield::instance;
-  if (shield && &shield->engine() == &engine()) shield->DecreseShield();
+  if (Shield* shield = Shield::instance) shield->DecreseShield();
   else if (playerData) playerData->currentShieldCount -= 1;
 }
 
@@ -231,7 +213,7 @@ void HealthSystem::RestoreHeal(float howMuch) {
 
 void HealthSystem::RestoreHealth() {
   RestoreHeal(static_cast<float>(RoundHalfEven(static_cast<float>(maxHealth) * 0.1f)));
-  PlaySound(engine(), "Heal");
+  PlaySound("Heal");
 }
 
 void HealthSystem::RecoveryHPSkill() {
@@ -266,17 +248,16 @@ void HealthSystem::Die() {
   if (isDie) return;
   isDie = true;
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
   const std::string tag = object().tag;
 
   if (tag == kCarTag) {
     Wreck();
     return;
   }
-  if (dieFX && links.hitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
+  if (dieFX && HitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
   if (tag == kPlayerTag) {
     if (DATA::d) DATA::d->playerData.lifetimeStats.die += 1;
-    if (Component* end = links.gameover()) end->type().Call(*end, "Gameover", OpArg(0));
+    if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(false);
   }
   if (destroyOnDeath) e.Destroy(&object(), destroyDelay);
   if (auto* animator = object().GetComponentInChildren<Animator>()) {
@@ -284,14 +265,13 @@ void HealthSystem::Die() {
     animator->SetBool("Dead", true);
     animator->SetTrigger("Die");
   }
-  if (Component* mover = ComponentNamed(object(), link::kMover)) WriteField(*mover, "canMove", Json(false));
+  if (auto* mover = object().GetComponent<IPlayerMover>()) mover->SetCanMove(false);
   if (tag == kEnemyTag) EnemyRewards();
 }
 
 void HealthSystem::EnemyRewards() {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
-  if (Component* agent = ComponentNamed(object(), link::kEnemyAgent)) agent->type().Call(*agent, "Die");
+  if (auto* agent = object().GetComponent<IEnemyAgent>()) agent->Die();
   if (auto* body = object().GetComponent<Rigidbody>()) {
     body->SetKinematic(true);
     body->SetDrag(1);
@@ -315,9 +295,9 @@ void HealthSystem::EnemyRewards() {
   }
 
   if (random.Value() >= kCoinDropChance) {
-    PlaySound(e, "Coin");
+    PlaySound("Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
-    if (CurrencyUI* bar = CurrencyUI::currencyUI; bar && &bar->engine() == &e) {
+    if (CurrencyUI* bar = CurrencyUI::currencyUI) {
       bar->InitRewardCurrrency("coin", coins);
       bar->Refresh();
     } else if (DATA::d) {
@@ -325,25 +305,19 @@ void HealthSystem::EnemyRewards() {
       DATA::d->playerData.ModifyCoin(coins);
       DATA::d->SaveData();
     }
-    if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "coinGain", coins);
+    if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddCoinGain(coins);
   }
-  if (Component* clock = links.gamePlay()) AddToWholeField(*clock, "enemyCount", 1);
+  if (auto* clock = e.FindObjectOfType<IRunClock>()) clock->AddEnemyCount(1);
 }
 
 void HealthSystem::Wreck() {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
-  const std::string carPath = object().Path();
-  // The driver leaves: the driving component on the player's child "Driving" (which may be
-  // inactive while its player sits in the car).
-  for (auto& o : e.objects()) {
-    if (o->destroyed()) continue;
-    for (auto& c : o->components()) {
-      if (c->destroyed() || c->type().name != link::kDriving || !ReadBool(*c, "isDriving", false)) continue;
-      auto car = ReadField(*c, "car");
-      if (car && car->is_string() && car->get<std::string>() != carPath) continue;
-      c->type().Call(*c, "ExitDrive");
-    }
+  // The driver leaves: the driving component on the player's child "Driving" (which is inactive
+  // while its player sits in the car).
+  for (IDriver* driver : e.FindObjectsOfType<IDriver>(true)) {
+    if (!driver->IsDriving()) continue;
+    if (Object* car = driver->Car(); car && car != &object()) continue;
+    driver->ExitDrive();
   }
   const auto& kids = object().children();
   if (kids.size() > kCarBodyChild) kids[kCarBodyChild]->SetActive(false);
@@ -352,20 +326,18 @@ void HealthSystem::Wreck() {
       if (c->type().name.ends_with("Renderer")) c->SetEnabled(true);
   if (auto* body = object().GetComponent<Rigidbody>()) body->SetDrag(1);
   e.Destroy(&object(), kWreckSeconds);
-  if (Component* summoner = links.zombies()) summoner->type().Call(*summoner, "SpawnVehicle");
+  if (auto* summoner = e.FindObjectOfType<ISummoner>()) summoner->SpawnVehicle();
   ExplodeSoundLater(this);
-  if (Component* clock = links.gamePlay()) {
-    auto cam = ReadField(*clock, "carcam");
-    Object* camera = cam && cam->is_string() ? e.Find(cam->get<std::string>()) : nullptr;
+  if (auto* clock = e.FindObjectOfType<IRunClock>()) {
+    Object* camera = clock->CarCamera();
     if (auto* shake = camera ? camera->GetComponentInChildren<FeedbackPlayer>() : nullptr) shake->Play();
   }
   SpawnEffect(dieFX, &object());
 }
 
 Task HealthSystem::ExplodeSoundLater(Handle<HealthSystem> self) {
-  Engine* e = &self->engine();
   co_await WaitMs(kExplodeSoundMs);
-  PlaySound(*e, "CarExplode");
+  if (self) PlaySoundPath("SFX/CarExplode");
 }
 
 void HealthSystem::ZombieDeathImpact() {

@@ -71,6 +71,8 @@ class HealthSystem : public platform::Component {
 
  private:
   int StartingMaximum() const;
+  // The run clock's effects switch; off when there is no run clock.
+  bool HitAndDeathEffects() const;
   void RefreshBar();
   void MirrorToSheet();
   void SpendShieldCharge();

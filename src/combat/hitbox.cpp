@@ -1,7 +1,7 @@
 #include "combat/hitbox.h"
 
+#include "combat/links.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
 #include "platform/physics/rigidbody.h"
 
 using namespace platform;
@@ -12,11 +12,6 @@ void Hitbox::Describe(TypeBuilder<Hitbox>& t) {
   t.Field("damage", &Hitbox::damage);
   t.Field("critical", &Hitbox::critical);
   t.Field("owner", &Hitbox::owner);
-}
-
-Hitbox::AgentHit& Hitbox::EnemyAgentHit() {
-  static AgentHit hit;
-  return hit;
 }
 
 void Hitbox::SetOwner(Object& spawned, HealthSystem* health) {
@@ -51,8 +46,8 @@ void Hitbox::Strike(Object& enemy) {
 }
 
 void Hitbox::Hit(Object& enemy, int amount, bool crit) {
-  if (Component* agent = ComponentNamed(enemy, link::kEnemyAgent); agent && EnemyAgentHit()) {
-    EnemyAgentHit()(*agent, amount, crit);
+  if (auto* agent = enemy.GetComponent<IEnemyAgent>()) {
+    agent->TakeDamage(amount, crit);
     return;
   }
   if (auto* health = enemy.GetComponent<HealthSystem>()) health->TakeDamage(amount, crit, false);

@@ -6,7 +6,10 @@
 // Attack hit boxes are free objects, so the owner is not found through the hierarchy: whoever
 // spawns a hit box names the owner's health with SetOwner (or content sets `owner`). A hit box
 // with no owner heals nobody.
-#include <functional>
+//
+// A struck enemy takes the hit through its agent (IEnemyAgent::TakeDamage, which adds the first-hit
+// bonus before the enemy's health); an enemy without an agent (a practice target) takes it on its
+// health directly, as a hit that is not a first hit.
 #include <vector>
 
 #include "combat/health_system.h"
@@ -23,13 +26,6 @@ class Hitbox : public platform::Component {
   bool critical = false;
   int tempDamage = 0;  // the damage of the current contact
   platform::Handle<HealthSystem> owner;
-
-  // How a struck enemy takes a player's hit: its agent's TakeDamage(damage, critical), which adds
-  // the first-hit bonus before it reaches the enemy's health. The enemy agent sets this when it
-  // exists; until then, and for enemies without an agent, the hit goes to the enemy's health
-  // directly as a hit that is not a first hit.
-  using AgentHit = std::function<void(platform::Component& agent, int damage, bool critical)>;
-  static AgentHit& EnemyAgentHit();
 
   // Names the owner on every hit box in the object and its children (the spawner calls it).
   static void SetOwner(platform::Object& spawned, HealthSystem* owner);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "combat/links.h"
 #include "combat/skill_so.h"
 #include "combat/talent_so.h"
 #include "platform/core/engine.h"
@@ -131,23 +132,6 @@ class Sources {
   Assets* assets_;
 };
 
-// The run's weapon slots and run clock belong to folders built on this one, so the sheet reaches
-// them by their content type names and operations. Where none is in the scene (the hub, the first
-// scenes) the step is skipped.
-void CallOnFirst(Engine* engine, std::string_view typeName, std::string_view operation) {
-  if (!engine) return;
-  const TypeInfo* type = Registry::Get().Find(typeName);
-  if (!type) return;  // not built into this program
-  for (auto& o : engine->objects()) {
-    if (!o->live() || o->destroyed() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (&c->type() == type && !c->destroyed()) {
-        type->Call(*c, operation);
-        return;
-      }
-  }
-}
-
 }  // namespace
 
 void PlayerSO::LoadStats() {
@@ -233,8 +217,9 @@ void PlayerSO::LoadStats() {
   if ((r = src.Talent(talent::kWisdomAmplification))) wisdom = r->Whole();
 
   // 4. Whoever holds copies of sheet values takes the new ones.
-  CallOnFirst(engine, "Kavrel.GunManager", "RefreshAllWeapon");
-  CallOnFirst(engine, "Kavrel.GamePlayManager", "RefreshAllVehicle");
+  if (!engine) return;
+  if (auto* weapons = engine->FindObjectOfType<IRunWeapons>()) weapons->RefreshAllWeapon();
+  if (auto* clock = engine->FindObjectOfType<IRunClock>()) clock->RefreshAllVehicle();
 }
 
 }  // namespace Kavrel

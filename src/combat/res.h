@@ -1,12 +1,15 @@
 #pragma once
 // The shared "Manager" assets, as the running engine caches them: every caller gets the same
 // instance. None when no engine runs or the content lacks the asset (the content check reports
-// that).
+// that). The third, the input hub, is handed out by its own folder (InputChannel::Shared(),
+// control/input_channel.h) with the same loader.
 #include <memory>
+#include <string>
 
 #include "combat/player_so.h"
-#include "control/input_channel.h"
 #include "platform/core/assets.h"
+#include "platform/core/content_error.h"
+#include "platform/core/engine.h"
 
 namespace Kavrel {
 
@@ -16,8 +19,29 @@ class RES {
   static std::shared_ptr<PlayerSO> PlayerData();
   // "Manager/Enemies": the living enemies.
   static std::shared_ptr<platform::ObjectList> EnemyList();
-  // "Manager/Input Channel": the input hub (control/input_channel.h, which needs no library).
-  static std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> InputChannel();
+
+  // The running engine's shared asset of type A at the path; none, with a log line, when it is
+  // missing, broken or of another type.
+  template <class A>
+  static std::shared_ptr<A> Shared(const char* path);
 };
+
+template <class A>
+std::shared_ptr<A> RES::Shared(const char* path) {
+  platform::Engine* engine = platform::Engine::CurrentOrNull();
+  if (!engine) return nullptr;
+  platform::Register<A>();  // the file names its type, which must be known before it is read
+  std::shared_ptr<platform::Asset> a;
+  try {
+    a = engine->assets().Load(path);
+  } catch (const platform::ContentError& e) {
+    platform::Log::Error(std::string("RES: \"") + path + "\" is broken: " + e.what());
+    return nullptr;
+  }
+  auto typed = std::dynamic_pointer_cast<A>(a);
+  if (!a) platform::Log::Error(std::string("RES: no resource \"") + path + "\" (a " + platform::TypeOf<A>().name + ")");
+  else if (!typed) platform::Log::Error(std::string("RES: \"") + path + "\" is not a " + platform::TypeOf<A>().name);
+  return typed;
+}
 
 }  // namespace Kavrel

@@ -7,7 +7,7 @@ using namespace platform;
 
 namespace Kavrel {
 
-Shield* Shield::instance = nullptr;
+platform::EngineSingleton<Shield> Shield::instance;
 
 void Shield::Describe(TypeBuilder<Shield>& t) {
   t.Field("shield", &Shield::shield);

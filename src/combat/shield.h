@@ -8,6 +8,7 @@
 #include "combat/player_so.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 
 namespace Kavrel {
 
@@ -19,7 +20,7 @@ class Shield : public platform::Component {
   static constexpr float kShatterSeconds = 1;
 
   // The one shield of the scene, set at its start.
-  static Shield* instance;
+  static platform::EngineSingleton<Shield> instance;
 
   bool shield = false;  // at least one charge is up
   std::shared_ptr<platform::Template> objectShield;  // one charge

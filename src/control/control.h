@@ -1,7 +1,7 @@
 #pragma once
 // Player control: the input hub, the on-screen stick and the player's mover with its dash.
 //
-//   auto hub = Kavrel::RES::InputChannel();           // the shared hub (control/input_channel.h)
+//   auto hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();  // the shared hub
 //   hub->IsActive = false;                            // freeze the player while a panel is open
 //   auto* mover = player->GetComponent<Pellacore::Tamblewick::Actors::TamblewickMover>();
 //   mover->canMove = false;                           // stop walking (death, attack wind-up)

@@ -3,13 +3,14 @@
 // The on-screen stick writes into it; the mover, the attacks and the vehicles listen to it; screens
 // that must freeze the player clear IsActive.
 //
-//   auto hub = Kavrel::RES::InputChannel();
+//   auto hub = InputChannel::Shared();
 //   id = hub->JoystickUpdate.Subscribe([this](platform::Vec2 v) { Steer(v); });  // on enable
 //   hub->JoystickUpdate.Unsubscribe(id);                                       // on disable
 //   hub->IsActive = false;  // a panel opens: the stick hides and sends (0, 0) every frame
 //
-// The whole type lives in this header so that any game folder can use the hub without linking
-// the control library.
+// The hub belongs to the control folder: folders that use it link control.
+#include <memory>
+
 #include "control/event.h"
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
@@ -20,6 +21,9 @@ namespace Pellacore::Tamblewick::Actors {
 class InputChannel : public platform::Asset {
  public:
   static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.InputChannel";
+  // "Manager/Input Channel" of the running engine, loaded like the other shared assets of
+  // Kavrel::RES; none when no engine runs or the content lacks it.
+  static std::shared_ptr<InputChannel> Shared();
   static void Describe(platform::TypeBuilder<InputChannel>& t) {
     t.Field("IsActive", &InputChannel::IsActive);
     t.Field("IsDashing", &InputChannel::IsDashing);

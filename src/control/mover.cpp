@@ -3,16 +3,11 @@
 #include <glm/geometric.hpp>
 
 #include "combat/res.h"
-#include "control/health_link.h"
 #include "platform/core/engine.h"
 
 using namespace platform;
 
 namespace Pellacore::Tamblewick::Actors {
-
-namespace {
-constexpr const char* kAttackTypeName = "Kavrel.AttackSystem";
-}
 
 void TamblewickMover::Describe(TypeBuilder<TamblewickMover>& t) {
   t.Field("isometric", &TamblewickMover::isometric);
@@ -24,17 +19,12 @@ void TamblewickMover::Describe(TypeBuilder<TamblewickMover>& t) {
   t.Operation("Dash", &TamblewickMover::Dash);
 }
 
-TamblewickMover::Strike& TamblewickMover::DashStrike() {
-  static Strike strike;
-  return strike;
-}
-
 void TamblewickMover::OnWake() {
-  inputChannel = Kavrel::RES::InputChannel();
+  inputChannel = InputChannel::Shared();
   playerData = Kavrel::RES::PlayerData();
-  healthSystem = FindComponentByTypeName(object(), kHealthTypeName);
+  healthSystem = object().GetComponent<Kavrel::HealthSystem>();
   if (playerData) {
-    if (healthSystem) WriteIntField(*healthSystem, "maxHealth", playerData->maxHealth);
+    if (healthSystem) healthSystem->maxHealth = playerData->maxHealth;
     // With no health component the player cannot be hurt, so it counts as alive.
     else if (playerData->currentHealth <= 0) playerData->currentHealth = playerData->maxHealth;
   }
@@ -79,12 +69,14 @@ void TamblewickMover::OnJoystickUpdate(Vec2 v) {
 }
 
 bool TamblewickMover::ReadHealth(int& health) const {
-  return healthSystem && ReadIntField(*healthSystem, "health", health);
+  if (!healthSystem) return false;
+  health = healthSystem->health;
+  return true;
 }
 
 void TamblewickMover::EveryFrame() {
   // A desktop debugging aid: rebuild the stat sheet.
-  if (engine().input().GetKeyUp("R") && playerData) playerData->LoadStats();
+  if (engine().config().developmentKeys && engine().input().GetKeyUp("R") && playerData) playerData->LoadStats();
   if (!inputChannel || !inputChannel->IsActive) return;
   if (dashTimer > 0) {
     inputChannel->DashReady = false;
@@ -143,14 +135,9 @@ bool TamblewickMover::IsInteractable() const {
 }
 
 void TamblewickMover::StrikeWithWeapon() {
-  Component* attack = FindComponentByTypeName(object(), kAttackTypeName);
+  auto* attack = object().GetComponent<Kavrel::IPlayerAttack>();
   if (!attack || !playerData || !playerData->weapon) return;
-  if (!DashStrike()) {
-    if (!warnedNoStrike_) Log::Warning("TamblewickMover: the attack component is here but no dash strike is set");
-    warnedNoStrike_ = true;
-    return;
-  }
-  DashStrike()(*attack, playerData->weapon->damage, kDashHitTime, false);
+  attack->SpawnHitBox(playerData->weapon->damage, kDashHitTime, false);
 }
 
 // The layer switches are undone through the physics server, not the mover, so that they are

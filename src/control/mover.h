@@ -1,14 +1,15 @@
 #pragma once
 // The player's locomotion: stick input from the hub becomes the body's velocity and facing; the
 // dash button aims in slow motion and dashes with an impulse and a strike, then cools down for
-// 2 seconds; the health component's hit points are mirrored into the stat sheet; the animator's
+// 2 seconds, striking through the player's attack system (Kavrel::IPlayerAttack); the health component's hit points are mirrored into the stat sheet; the animator's
 // "Move" parameter follows the stick.
 //
 // Other components switch the mover off (driving, hand-overs) and clear `canMove` (death, the
 // attack's movement stop). Zones recognise the player by this component.
-#include <functional>
 #include <memory>
 
+#include "combat/health_system.h"
+#include "combat/links.h"
 #include "combat/player_so.h"
 #include "control/humanoid_animation.h"
 #include "control/input_channel.h"
@@ -23,7 +24,7 @@ constexpr int kPlayerLayer = 11;
 constexpr int kEnemyLayer = 10;
 constexpr int kDashThroughLayers[3] = {kEnemyLayer, 6, 9};
 
-class TamblewickMover : public platform::Component, public IInteractor {
+class TamblewickMover : public platform::Component, public IInteractor, public Kavrel::IPlayerMover {
  public:
   static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.TamblewickMover";
   static void Describe(platform::TypeBuilder<TamblewickMover>& t);
@@ -35,18 +36,12 @@ class TamblewickMover : public platform::Component, public IInteractor {
   static constexpr float kDashHitTime = 0.1f;
   static constexpr int kDashIndicatorChild = 4;
 
-  // The dash's strike: the attack system's SpawnHitBox(damage, hit time, critical) on the
-  // player's attack component. The attack system sets this when it exists; until then the dash
-  // strikes nothing. `attack` is the component of type "Kavrel.AttackSystem" on the player.
-  using Strike = std::function<void(platform::Component& attack, int damage, float hitTime, bool critical)>;
-  static Strike& DashStrike();
-
   bool isometric = true;
   platform::Handle<platform::Rigidbody> _rbd;
   std::shared_ptr<Kavrel::PlayerSO> playerData;
   platform::Handle<HumanoidAnimationManager> _humanoidAnimationManager;
   std::shared_ptr<InputChannel> inputChannel;
-  platform::Handle<platform::Component> healthSystem;  // "Kavrel.HealthSystem" on the same object
+  platform::Handle<Kavrel::HealthSystem> healthSystem;  // on the same object
   float dashTimer = 0;
   float dashCooldown = 2;
   bool canMove = true;
@@ -63,8 +58,8 @@ class TamblewickMover : public platform::Component, public IInteractor {
   void PhysicsStep() override;
 
   void OnJoystickUpdate(platform::Vec2 newMoveDirection);
-  // For callers that know the mover by name only (death, attack wind-ups, level intros).
-  void SetCanMove(bool on) { canMove = on; }
+  // Death, attack wind-ups, level intros.
+  void SetCanMove(bool on) override { canMove = on; }
   void PrepareDash();
   void Dash();
   bool IsInteractable() const override;
@@ -79,7 +74,6 @@ class TamblewickMover : public platform::Component, public IInteractor {
   static platform::Task DashRoutine(platform::Handle<TamblewickMover> self, platform::PhysicsServer* physics);
 
   SubscriptionId joystickSub_ = 0, dashSub_ = 0, prepareSub_ = 0;
-  bool warnedNoStrike_ = false;
 };
 
 }  // namespace Pellacore::Tamblewick::Actors

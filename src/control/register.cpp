@@ -23,6 +23,13 @@ void RegisterControlTraceFields(platform::Engine& engine) {
     if (!mover || !mover->inputChannel) return std::nullopt;
     return platform::Json(mover->inputChannel->DashReady);
   });
+  // Where the player stands on the ground plane, so a scripted run's path can be read back.
+  engine.trace().Add("player", [e]() -> std::optional<platform::Json> {
+    auto* mover = e->FindObjectOfType<TamblewickMover>();
+    if (!mover) return std::nullopt;
+    platform::Vec3 p = mover->object().position();
+    return platform::Json::array({p.x, p.z});
+  });
 }
 
 }  // namespace holdout

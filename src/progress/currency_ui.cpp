@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace Kavrel {
 
-IconManager* IconManager::Instance = nullptr;
+platform::EngineSingleton<IconManager> IconManager::Instance;
 
 void IconManager::Describe(TypeBuilder<IconManager>& t) {
   t.Field("darkness", &IconManager::darkness);
@@ -24,7 +24,7 @@ void IconManager::OnDestroy() {
 
 }  // namespace Kavrel
 
-CurrencyUI* CurrencyUI::currencyUI = nullptr;
+platform::EngineSingleton<CurrencyUI> CurrencyUI::currencyUI;
 const std::array<const char*, 7> CurrencyUI::suffix = {"", "k", "M", "G", "T", "P", "E"};
 
 void CurrencyUI::Describe(TypeBuilder<CurrencyUI>& t) {
@@ -49,7 +49,7 @@ void CurrencyUI::OnDestroy() {
 
 void CurrencyUI::OnStart() {
   Refresh();
-  if (auto* icons = Kavrel::IconManager::Instance) {
+  if (auto* icons = Kavrel::IconManager::Instance.get()) {
     if (darkness) darkness->sprite = icons->darkness;
     if (keys) keys->sprite = icons->keys;
     if (goldSoul) goldSoul->sprite = icons->coin;
@@ -86,7 +86,7 @@ void CurrencyUI::InitRewardCurrrency(std::string id, int value) {
   for (const Row& r : rows) {
     if (id != r.id) continue;
     if (sss) {
-      if (auto* icons = Kavrel::IconManager::Instance) sss->sprite = icons->*r.sprite;
+      if (auto* icons = Kavrel::IconManager::Instance.get()) sss->sprite = icons->*r.sprite;
       Handle<Image>& target = this->*r.image;
       sss->target = target ? &target->object() : nullptr;
       sss->emissionRate = r.rate;

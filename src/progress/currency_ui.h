@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/engine_singleton.h"
 #include "platform/ui/ui.h"
 
 namespace Kavrel {
@@ -14,7 +15,7 @@ class IconManager : public platform::Component {
  public:
   static constexpr const char* kTypeName = "Kavrel.IconManager";
   static void Describe(platform::TypeBuilder<IconManager>& t);
-  static IconManager* Instance;
+  static platform::EngineSingleton<IconManager> Instance;
   std::shared_ptr<platform::Sprite> darkness, keys, coin, heart;
   void OnWake() override { Instance = this; }
   void OnDestroy() override;
@@ -27,7 +28,7 @@ class CurrencyUI : public platform::Component {
   static constexpr const char* kTypeName = "CurrencyUI";
   static void Describe(platform::TypeBuilder<CurrencyUI>& t);
 
-  static CurrencyUI* currencyUI;
+  static platform::EngineSingleton<CurrencyUI> currencyUI;
   platform::Handle<platform::Text> tDarkness, tKeys, tCoin, tHeart;
   platform::Handle<platform::UiParticleEmitter> sss;
   platform::Handle<platform::Object> diffStatus;

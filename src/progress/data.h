@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/engine_singleton.h"
 #include "progress/player_data.h"
 
 class DATA : public platform::Component {
@@ -12,12 +13,12 @@ class DATA : public platform::Component {
   static void Describe(platform::TypeBuilder<DATA>& t);
 
   // The surviving store; none before the first scene's store wakes.
-  static DATA* d;
+  static platform::EngineSingleton<DATA> d;
   PlayerData playerData;
 
   void LoadData();
   // Writes the whole record, replacing the file atomically. False (and the old file kept) when the
-  // write fails.
+  // write fails, or when the file holds a record that could be neither read nor moved aside.
   bool SaveData();
   void CreateData();
   void HapusData();
@@ -48,5 +49,9 @@ class DATA : public platform::Component {
   void ReloadActiveScene();
   void DropRandomWeapon();
   void SkipRunClock();
+  // Moves an unreadable record aside and starts a new one; `fault` says what was wrong.
+  void SetAside(const std::string& path, const std::string& fault);
   bool removed_ = false;
+  // The file this session must not write: it holds a record that could be neither read nor moved.
+  std::string refusedPath_;
 };

@@ -5,7 +5,7 @@
 
 using namespace platform;
 
-TovikKits* TovikKits::k = nullptr;
+platform::EngineSingleton<TovikKits> TovikKits::k;
 
 void TovikKits::Describe(TypeBuilder<TovikKits>& t) {
   t.Field("logo", &TovikKits::logo);

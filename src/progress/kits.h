@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/engine_singleton.h"
 #include "platform/ui/ui.h"
 
 class TovikKits : public platform::Component {
@@ -10,7 +11,7 @@ class TovikKits : public platform::Component {
   static constexpr const char* kTypeName = "TovikKits";
   static void Describe(platform::TypeBuilder<TovikKits>& t);
 
-  static TovikKits* k;
+  static platform::EngineSingleton<TovikKits> k;
   platform::Handle<platform::Object> logo;   // a filled image; its parent holds the splash
   platform::Handle<platform::Object> text;   // the caption shown once the logo is full
   platform::Handle<platform::Object> sound;  // holds the splash's audio source

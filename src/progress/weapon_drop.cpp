@@ -16,8 +16,7 @@ Object* DropRandomWeapon(Engine& e, Vec3 spawnAt, Vec3 around) {
   tween::MoveX(*drop, x, 2);
   tween::MoveZ(*drop, z, 2);
   tween::MoveY(*drop, 1, 0.5f);
-  // The pickup's type belongs to the run folder; it takes its weapon by operation name.
   std::string weapon = kWeapons[r.Range(0, 6)];
-  for (auto& c : drop->components()) c->type().Call(*c, "SetId", weapon);
+  for (auto* pickup : drop->GetComponents<Kavrel::IWeaponPickup>()) pickup->SetId(weapon);
   return drop;
 }

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "combat/links.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/ui/sprite.h"
+#include "progress/weapon_drop.h"
 
 namespace Kavrel {
 
-class LevelSO : public platform::Asset {
+class LevelSO : public platform::Asset, public IMapLevel {
  public:
   static constexpr const char* kTypeName = "Kavrel.LevelSO";
   static void Describe(platform::TypeBuilder<LevelSO>& t);
@@ -23,6 +25,8 @@ class LevelSO : public platform::Asset {
   float timeGame = 0;   // seconds on the timed run's clock
   int MapCount = 0;     // rooms of a room run
   int maxEnemy = 0;
+
+  float HpScale() const override { return hpScale; }
 
   // The level of a map index; none if that map has no asset.
   static std::shared_ptr<LevelSO> ForMap(platform::Engine& engine, int mapIndex);
@@ -50,13 +54,13 @@ class MapDetails : public platform::Component {
 };
 
 // The weapon a dropped pickup carries.
-class RandomWeapon : public platform::Component {
+class RandomWeapon : public platform::Component, public IWeaponPickup {
  public:
   static constexpr const char* kTypeName = "Kavrel.RandomWeapon";
   static void Describe(platform::TypeBuilder<RandomWeapon>& t);
   std::string id;
   int currentAmmo = 0;
-  void SetId(std::string weapon) { id = std::move(weapon); }
+  void SetId(std::string weapon) override { id = std::move(weapon); }
 };
 
 }  // namespace Kavrel

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input_channel.h"
 #include "fixture.h"
 
 using namespace platform;
@@ -73,9 +74,9 @@ TEST_F(CombatAssetsTest, ResHandsOutOneSharedInstanceOfEach) {
   sheet->isDriving = true;
   EXPECT_TRUE(RES::PlayerData()->isDriving);
 
-  auto hub = RES::InputChannel();
+  auto hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
   ASSERT_TRUE(hub);
-  EXPECT_EQ(hub, RES::InputChannel());
+  EXPECT_EQ(hub, Pellacore::Tamblewick::Actors::InputChannel::Shared());
   EXPECT_EQ(hub->path, "Manager/Input Channel");
 
   auto enemies = RES::EnemyList();
@@ -95,7 +96,7 @@ TEST_F(CombatAssetsTest, ResIsNoneWhenTheContentLacksTheAsset) {
 TEST(CombatAssets, ResIsNoneWithoutAnEngine) {
   ASSERT_EQ(Engine::CurrentOrNull(), nullptr);
   EXPECT_EQ(RES::PlayerData(), nullptr);
-  EXPECT_EQ(RES::InputChannel(), nullptr);
+  EXPECT_EQ(Pellacore::Tamblewick::Actors::InputChannel::Shared(), nullptr);
   EXPECT_EQ(RES::EnemyList(), nullptr);
 }
 
@@ -105,6 +106,17 @@ TEST(CombatAssets, AWeaponMadeInCodeKeepsItsFirstRangeAsAuthored) {
   EXPECT_FLOAT_EQ(w.AuthoredRange(), 4);
   w.range = 9;
   EXPECT_FLOAT_EQ(w.AuthoredRange(), 4);
+}
+
+TEST(TypeBuffText, EveryKindHasItsTextAndAnythingElseReadsAsAttack) {
+  using B = TalentSO::TypeBuff;
+  const std::pair<int, const char*> cases[] = {
+      {0, "Max Health"},    {1, "Recovery"},       {2, "Lifesteal"},     {3, "Attack"},
+      {4, "Pickup Range"},  {5, "Attack Speed"},   {6, "Attack Range"},  {7, "Crit Change"},
+      {8, "Crit Damage"},   {9, "Armor"},          {10, "Handling"},     {11, "Movement Speed"},
+      {12, "Luck"},         {13, "EXP Gain"},      {14, "Attack"},       {-1, "Attack"},
+  };
+  for (auto& [value, text] : cases) EXPECT_STREQ(TypeBuffText(static_cast<B>(value)), text) << value;
 }
 
 }  // namespace

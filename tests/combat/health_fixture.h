@@ -1,12 +1,13 @@
 #pragma once
-// Health tests: an engine on small health fixtures with a sound service, and stand-ins for the
-// run's components that health reaches by type name (the run clock, the end screen, the summoner,
-// the enemy agent, the driver, the mover, the map asset and the weapon pickup). They carry the
-// names, fields and operations of the real ones and record what they were asked to do.
+// Health tests: an engine on small health fixtures with a sound service, and fakes of the run's
+// components that health reaches through their interfaces (the run clock, the end screen, the
+// summoner, the enemy agent, the driver, the mover). The map asset and the weapon pickup are the
+// game's own types.
 #include <string>
 #include <vector>
 
 #include "combat/combat.h"
+#include "combat/links.h"
 #include "combat/run_links.h"
 #include "run/level.h"
 #include "fixture.h"
@@ -20,71 +21,78 @@
 
 namespace health_test {
 
-// The stat-sheet tests hold their own stand-in named "Kavrel.GamePlayManager", so this one has
-// a name of its own and health is pointed at it.
-struct RunClock : platform::Component {
+// Fakes of the run's components that health reaches through combat/links.h: they record what they
+// were asked to do.
+struct RunClock : platform::Component, Kavrel::IRunClock {
   static constexpr const char* kTypeName = "Test.RunClock";
   bool FxHitOrDie = false;
   int coinGain = 0;
   int enemyCount = 0;
+  float timeRemaining = 0;
   platform::Handle<platform::Object> carcam;
-  static void Describe(platform::TypeBuilder<RunClock>& t) {
-    t.Field("FxHitOrDie", &RunClock::FxHitOrDie);
-    t.Field("coinGain", &RunClock::coinGain);
-    t.Field("enemyCount", &RunClock::enemyCount);
-    t.Field("carcam", &RunClock::carcam);
-  }
+  bool HitAndDeathEffects() const override { return FxHitOrDie; }
+  void AddCoinGain(int coins) override { coinGain += coins; }
+  void AddEnemyCount(int count) override { enemyCount += count; }
+  platform::Object* CarCamera() const override { return carcam.get(); }
+  float GetTimeRemain() const override { return timeRemaining; }
+  void SetRemainingTime(float seconds) override { timeRemaining = seconds; }
+  void RefreshAllVehicle() override {}
 };
 
-struct EndScreen : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.GameoverManager";
+struct EndScreen : platform::Component, Kavrel::IRunEnd {
+  static constexpr const char* kTypeName = "Test.EndScreen";
   std::vector<bool> results;
-  void Gameover(bool won) { results.push_back(won); }
-  static void Describe(platform::TypeBuilder<EndScreen>& t) { t.Operation("Gameover", &EndScreen::Gameover); }
+  void Gameover(bool won) override { results.push_back(won); }
+  bool IsGameover() const override { return !results.empty(); }
 };
 
-struct Summoner : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.ZombieManager";
+struct Summoner : platform::Component, Kavrel::ISummoner {
+  static constexpr const char* kTypeName = "Test.Summoner";
   int vehiclesAsked = 0;
-  void SpawnVehicle() { ++vehiclesAsked; }
-  static void Describe(platform::TypeBuilder<Summoner>& t) { t.Operation("SpawnVehicle", &Summoner::SpawnVehicle); }
+  void SpawnVehicle() override { ++vehiclesAsked; }
 };
 
-struct Agent : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.EnemyAgent";
+struct Agent : platform::Component, Kavrel::IEnemyAgent {
+  static constexpr const char* kTypeName = "Test.Agent";
   int maxHP = 10;
   int deaths = 0;
+  struct Hit {
+    int damage;
+    bool critical;
+  };
+  std::vector<Hit> hits;
+  bool forward = true;
+  int MaxHP() const override { return maxHP; }
+  // As the real agent does, the hit goes on to the enemy's health as a first hit.
+  void TakeDamage(int damage, bool critical) override {
+    hits.push_back({damage, critical});
+    if (auto* health = object().GetComponent<Kavrel::HealthSystem>(); health && forward)
+      health->TakeDamage(damage, critical, true);
+  }
   // As the real agent does, a dead enemy leaves the live list at once.
-  void Die() {
+  void Die() override {
     ++deaths;
     if (auto list = Kavrel::RES::EnemyList()) list->Remove(&object());
   }
-  static void Describe(platform::TypeBuilder<Agent>& t) {
-    t.Field("maxHP", &Agent::maxHP);
-    t.Operation("Die", &Agent::Die);
-  }
 };
 
-struct Driver : platform::Component {
-  static constexpr const char* kTypeName = "Kavrel.Driving";
+struct Driver : platform::Component, Kavrel::IDriver {
+  static constexpr const char* kTypeName = "Test.Driver";
   bool isDriving = false;
   platform::Handle<platform::Object> car;
   int exits = 0;
-  void ExitDrive() {
+  bool IsDriving() const override { return isDriving; }
+  platform::Object* Car() const override { return car.get(); }
+  void ExitDrive() override {
     ++exits;
     isDriving = false;
   }
-  static void Describe(platform::TypeBuilder<Driver>& t) {
-    t.Field("isDriving", &Driver::isDriving);
-    t.Field("car", &Driver::car);
-    t.Operation("ExitDrive", &Driver::ExitDrive);
-  }
 };
 
-struct Mover : platform::Component {
-  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.TamblewickMover";
+struct Mover : platform::Component, Kavrel::IPlayerMover {
+  static constexpr const char* kTypeName = "Test.Mover";
   bool canMove = true;
-  static void Describe(platform::TypeBuilder<Mover>& t) { t.Field("canMove", &Mover::canMove); }
+  void SetCanMove(bool on) override { canMove = on; }
 };
 
 // The map asset and the dropped pickup are the game's own types.
@@ -92,10 +100,6 @@ using Level = Kavrel::LevelSO;
 using Pickup = Kavrel::RandomWeapon;
 
 constexpr float kDt = 1.0f / 60.0f;
-// A hit plays its sound at once (the splat of an enemy, "Gameplay/Hit" of the player), and the
-// sound picks its clip with a draw of the game's generator: a fed sequence gives that draw a value
-// before the rolls that follow.
-constexpr double kClipPick = 0;
 
 // Which feedback raised a floating text, by the text size each one is given here.
 inline const char* FeedbackName(float size) {
@@ -130,7 +134,6 @@ class HealthTest : public combat_test::CombatTest {
 
   void Start(const std::string& content) {
     combat_test::CombatTest::Start(content);
-    Kavrel::RunLinks::Of(*engine).runClockType = RunClock::kTypeName;
     sheet = Kavrel::RES::PlayerData();
     ASSERT_TRUE(sheet);
     sources.clear();

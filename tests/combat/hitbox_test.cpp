@@ -56,8 +56,7 @@ TEST_F(HitboxTest, DoubleAttackAddsAHitAndBerserkDoublesItAndHealsTheOwner) {
     sheet->berserkChance = c.berserkChance;
     sheet->lifesteal = 0.1f;
     engine->random().Feed({c.doubleRoll});
-    if (c.doubleRoll < c.doubleChance) engine->random().Feed({health_test::kClipPick});
-    engine->random().Feed({c.berserkRoll, health_test::kClipPick});
+    engine->random().Feed({c.berserkRoll});
     box->Strike(enemy->object());
     EXPECT_EQ(engine->random().fedLeft(), 0u) << "both rolls are drawn on every contact";
     EXPECT_EQ(enemy->health, 100 - c.enemyLoss);
@@ -81,39 +80,39 @@ TEST_F(HitboxTest, BerserkHealsTheOwnerNamedAtSpawnNotThePlayerItHangsUnder) {
   sheet->berserkChance = 1;
   sheet->lifesteal = 0.5f;
 
-  engine->random().Feed({0.9, 0.0, health_test::kClipPick});
+  engine->random().Feed({0.9, 0.0});
   named->Strike(enemy->object());
   EXPECT_EQ(owner->health, 41) << "0.5 x the doubled 1";
   EXPECT_EQ(carrier->health, 40);
 
-  engine->random().Feed({0.9, 0.0, health_test::kClipPick});
+  engine->random().Feed({0.9, 0.0});
   unnamed->Strike(enemy->object());
   EXPECT_EQ(carrier->health, 40) << "a hit box with no owner heals nobody";
   EXPECT_EQ(owner->health, 41);
   EXPECT_EQ(enemy->health, 96);
 }
 
-TEST_F(HitboxTest, AnEnemyAgentTakesTheHitThroughItsHookWhenThereIsOne) {
+TEST_F(HitboxTest, AnEnemyAgentTakesTheHitWhenThereIsOneElseItsHealthDoes) {
   HealthSystem* enemy = Enemy("Zombie");
-  enemy->object().AddComponent<health_test::Agent>()->maxHP = 100;
+  auto* agent = enemy->object().AddComponent<health_test::Agent>();
+  agent->maxHP = 100;
+  agent->forward = false;
   auto* box = engine->CreateObject("HitBox")->AddComponent<Hitbox>();
   box->damage = 7;
   box->critical = true;
   Frames(1);
-  std::vector<std::pair<int, bool>> calls;
-  Hitbox::EnemyAgentHit() = [&calls](Component& agent, int damage, bool crit) {
-    EXPECT_EQ(agent.type().name, "Kavrel.EnemyAgent");
-    calls.emplace_back(damage, crit);
-  };
   engine->random().Feed({0.9, 0.9});
   box->Strike(enemy->object());
-  Hitbox::EnemyAgentHit() = nullptr;
-  EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{7, true}}));
+  ASSERT_EQ(agent->hits.size(), 1u);
+  EXPECT_EQ(agent->hits[0].damage, 7);
+  EXPECT_TRUE(agent->hits[0].critical);
   EXPECT_EQ(enemy->health, 100) << "the agent forwards to health itself";
 
-  engine->random().Feed({0.9, 0.9, health_test::kClipPick});
+  engine->Destroy(agent);
+  Frames(1);
+  engine->random().Feed({0.9, 0.9});
   box->Strike(enemy->object());
-  EXPECT_EQ(enemy->health, 93) << "with no hook set the hit reaches health directly";
+  EXPECT_EQ(enemy->health, 93) << "without an agent the hit reaches health directly";
 }
 
 TEST_F(HitboxTest, ATriggerStrikesEachEnemyThatEntersOnceAndIgnoresOtherTags) {

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "combat/links.h"
 #include "fixture.h"
 
 using namespace platform;
@@ -298,35 +299,37 @@ TEST(PlayerSODefaults, AsConstructed) {
 
 // ---- The refresh of the run's weapon slots and vehicles ----
 
-// Stand-ins for the run's weapon slots and run clock, which come with the run code: they record
-// the call and the sheet as it was then.
+// Fakes of the run's weapon slots and run clock, which come with the run code: they record the call
+// and the sheet as it was then.
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
-class FakeGunManager : public Component {
+class FakeGunManager : public Component, public Kavrel::IRunWeapons {
  public:
-  static constexpr const char* kTypeName = "Kavrel.GunManager";
-  static void Describe(TypeBuilder<FakeGunManager>& t) { t.Operation("RefreshAllWeapon", &FakeGunManager::Refresh); }
-  void Refresh() {
+  static constexpr const char* kTypeName = "Test.GunManager";
+  void RefreshAllWeapon() override {
     Calls().push_back("weapons durability=" + std::to_string(Kavrel::RES::PlayerData()->durability).substr(0, 4));
   }
 };
-class FakeGamePlayManager : public Component {
+class FakeGamePlayManager : public Component, public Kavrel::IRunClock {
  public:
-  static constexpr const char* kTypeName = "Kavrel.GamePlayManager";
-  static void Describe(TypeBuilder<FakeGamePlayManager>& t) {
-    t.Operation("RefreshAllVehicle", &FakeGamePlayManager::Refresh);
-  }
-  void Refresh() {
+  static constexpr const char* kTypeName = "Test.GamePlayManager";
+  void RefreshAllVehicle() override {
     Calls().push_back("vehicles handling=" + std::to_string(Kavrel::RES::PlayerData()->handling).substr(0, 3));
   }
+  bool HitAndDeathEffects() const override { return false; }
+  void AddCoinGain(int) override {}
+  void AddEnemyCount(int) override {}
+  Object* CarCamera() const override { return nullptr; }
+  float GetTimeRemain() const override { return 0; }
+  void SetRemainingTime(float) override {}
 };
 
 TEST_F(LoadStatsTest, AsksTheWeaponSlotsThenTheVehiclesOnceTheSheetIsBuilt) {
   Calls().clear();
   sheet->LoadStats();
-  EXPECT_TRUE(Calls().empty()) << "types that are not built in are skipped";
+  EXPECT_TRUE(Calls().empty()) << "nothing to ask outside a run";
 
   Object* run = engine->CreateObject("Run");
   run->AddComponent<FakeGamePlayManager>();

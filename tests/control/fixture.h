@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "temp_folder.h"
 #include "combat/res.h"
 #include "control/control.h"
 #include "platform/core/engine.h"
@@ -26,7 +27,7 @@ constexpr float kDt = 1.0f / 60.0f;
 inline EngineConfig GameConfig(const std::string& name) {
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-control-" + std::to_string(::getpid())) / name;
+  c.dataFolder = testfs::Path("control") / name;
   std::filesystem::remove_all(c.dataFolder);
   return c;
 }
@@ -70,7 +71,7 @@ class EngineTest : public ::testing::Test {
     holdout::RegisterAllTypes();
     Log::SetEnabled(true);
     engine = std::make_unique<Engine>(GameConfig(TestName()));
-    hub = Kavrel::RES::InputChannel();
+    hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
     sheet = Kavrel::RES::PlayerData();
   }
   void Frame() { engine->Frame(kDt); }

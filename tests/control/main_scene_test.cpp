@@ -108,7 +108,7 @@ TEST_F(MainScene, TheDashButtonAimsInSlowMotionAndDashesForward) {
   EXPECT_NEAR(glm::length(moved - glm::dot(moved, isoUp) * isoUp), 0, 0.3f);
   EXPECT_NEAR(glm::dot(player->forward(), isoUp), 1, 1e-3f);
   EXPECT_FALSE(mover->dashIndicator->activeSelf());
-  EXPECT_FALSE(Kavrel::RES::InputChannel()->DashReady);
+  EXPECT_FALSE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->DashReady);
 }
 
 std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
@@ -128,29 +128,41 @@ TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) 
                            "3.2 down @Canvas/DashButton 0 0\n"
                            "3.3 up @Canvas/DashButton 0 0\n";
   auto trace = folder / "trace.jsonl";
-  holdout::Hooks().onEngineCreated = [](Engine& e) {
-    holdout::RegisterControlTraceFields(e);
-    Engine* engine = &e;
-    e.trace().Add("test.player", [engine]() -> std::optional<Json> {
-      Object* p = engine->FindWithTag("Player");
-      if (!p) return std::nullopt;
-      return Json::array({p->position().x, p->position().z});
-    });
-  };
   std::ostringstream out, err;
   int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "4", "--data-dir", folder.string(),
                             "--script", script.string(), "--trace", trace.string()},
                            out, err);
-  holdout::Hooks().onEngineCreated = nullptr;
   ASSERT_EQ(code, 0) << err.str();
   auto lines = ReadTrace(trace);
   ASSERT_EQ(lines.size(), 5u);  // one a second, and one at the end
-  auto at = [&](size_t i) { return Vec2(lines[i]["test.player"][0].get<float>(), lines[i]["test.player"][1].get<float>()); };
+  auto at = [&](size_t i) { return Vec2(lines[i]["player"][0].get<float>(), lines[i]["player"][1].get<float>()); };
   EXPECT_TRUE(lines[2]["dashReady"].get<bool>());
   EXPECT_FALSE(lines[3]["dashReady"].get<bool>()) << "cooling down after the dash at 3.3 s";
   Vec2 walked = at(2) - at(0);
   EXPECT_GT(walked.x, 9);
   EXPECT_LT(walked.y, -9) << "along the isometric right: +x and -z";
+}
+
+TEST(MainSceneRunner, AScriptedKeyWalksThePlayerAsTheStickDoes) {
+  // The same walk to the isometric right, by the stick and by D: the same path.
+  auto walk = [](const std::string& name, const std::string& script) {
+    auto folder = GameConfig(name).dataFolder;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "walk.txt") << script;
+    std::ostringstream out, err;
+    int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "3", "--data-dir", folder.string(),
+                              "--script", (folder / "walk.txt").string(), "--trace", (folder / "t.jsonl").string()},
+                             out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    auto lines = ReadTrace(folder / "t.jsonl");
+    return Vec2(lines.back()["player"][0].get<float>(), lines.back()["player"][1].get<float>());
+  };
+  Vec2 byKey = walk("keys", "0.51 keydown D\n2.5 keyup D\n");
+  Vec2 byStick = walk("stick", "0.5 down @Canvas/Joystick 0 0\n0.51 move @Canvas/Joystick 150 0\n2.5 up @Canvas/Joystick 150 0\n");
+  EXPECT_GT(byKey.x, 9);
+  EXPECT_LT(byKey.y, -9) << "along the isometric right: +x and -z";
+  EXPECT_NEAR(byKey.x, byStick.x, 0.5f);
+  EXPECT_NEAR(byKey.y, byStick.y, 0.5f);
 }
 
 }  // namespace

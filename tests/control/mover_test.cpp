@@ -46,6 +46,15 @@ TEST_F(MoverTest, TheStickSetsVelocityFacingAndTheMoveParameter) {
   }
 }
 
+TEST_F(MoverTest, TheStatReloadKeyIsDeadWithoutTheDevelopmentFlag) {
+  // R rebuilds the stat sheet only under --dev; a player's R does nothing.
+  sheet->moveSpeed = 123;
+  engine->input().Queue({InputEvent::KeyDown, "R"});
+  engine->input().Queue({InputEvent::KeyUp, "R"});
+  Frame();
+  EXPECT_FLOAT_EQ(sheet->moveSpeed, 123);
+}
+
 TEST_F(MoverTest, AZeroStickStopsTheBodyButKeepsItsFacing) {
   hub->OnJoystickUpdated({0, 1});
   Frames(3);
@@ -142,6 +151,39 @@ TEST_F(MoverTest, ADashAimsInSlowMotionThenDashesThroughEnemiesAndCoolsDown) {
   EXPECT_FLOAT_EQ(hub->DashTimer, 0);
 }
 
+// A fake of the player's attack system: records the dash's strikes.
+struct FakeAttack : Component, Kavrel::IPlayerAttack {
+  static constexpr const char* kTypeName = "Test.Attack";
+  struct Strike {
+    int damage;
+    float hitTime;
+    bool crit;
+  };
+  std::vector<Strike> strikes;
+  Object* SpawnHitBox(int damage, float hitTime, bool crit) override {
+    strikes.push_back({damage, hitTime, crit});
+    return nullptr;
+  }
+};
+
+TEST_F(MoverTest, TheDashStrikesThroughTheAttackSystemWithTheWeaponsDamage) {
+  ASSERT_TRUE(sheet->weapon);
+  auto* attack = player->AddComponent<FakeAttack>();
+  mover->Dash();
+  ASSERT_EQ(attack->strikes.size(), 1u);
+  EXPECT_EQ(attack->strikes[0].damage, sheet->weapon->damage);
+  EXPECT_FLOAT_EQ(attack->strikes[0].hitTime, 0.1f);
+  EXPECT_FALSE(attack->strikes[0].crit);
+
+  RunFor(2.1);
+  auto weapon = sheet->weapon;
+  sheet->weapon = nullptr;
+  mover->Dash();
+  EXPECT_TRUE(mover->isDashing);
+  EXPECT_EQ(attack->strikes.size(), 1u) << "no weapon, no strike";
+  sheet->weapon = weapon;
+}
+
 struct RefusalCase {
   const char* name;
   int health;
@@ -213,6 +255,33 @@ TEST_F(MoverTest, WithNoHealthComponentThePlayerStartsAlive) {
   EXPECT_EQ(sheet->currentHealth, sheet->maxHealth);
   int health = 0;
   EXPECT_FALSE(mover->ReadHealth(health));
+}
+
+// The mover and the player's health, both real: the mover sets the maximum from the sheet and
+// mirrors the hit points, and the player's death stops the mover.
+TEST_F(MoverTest, ThePlayersHealthFeedsTheMoverAndItsDeathStopsIt) {
+  engine->Destroy(player);
+  Frame();
+  player = engine->CreateObject("Player");
+  player->tag = "Player";
+  player->SetActive(false);
+  auto* health = player->AddComponent<Kavrel::HealthSystem>();
+  health->destroyOnDeath = false;
+  mover = player->AddComponent<TamblewickMover>();
+  player->SetActive(true);
+  Frames(2);
+  ASSERT_EQ(mover->healthSystem.get(), health);
+  EXPECT_EQ(health->maxHealth, sheet->maxHealth);
+
+  sheet->currentShieldCount = 0;
+  sheet->evasion = 0;
+  sheet->damageReduction = 0;
+  health->TakeDamage(1);
+  Frame();
+  EXPECT_EQ(sheet->currentHealth, sheet->maxHealth - 1);
+  EXPECT_TRUE(mover->canMove);
+  EXPECT_TRUE(health->TakeDamage(sheet->maxHealth));
+  EXPECT_FALSE(mover->canMove) << "the player's death reaches the mover through IPlayerMover";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "platform/core/engine_singleton.h"
+#include "temp_folder.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
@@ -26,7 +28,7 @@ class ProgressUiTest : public ::testing::Test {
     holdout::RegisterProgressTypes();
     EngineConfig c;
     c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = fs::temp_directory_path() / ("holdout-ui-test-" + std::to_string(::getpid()));
+    c.dataFolder = testfs::Path("progress-ui");
     fs::remove_all(c.dataFolder);
     engine = std::make_unique<Engine>(c);
     engine->CreateObject("DATA")->AddComponent<DATA>();
@@ -109,6 +111,35 @@ TEST_F(NoticeTest, ConfirmationRunsTheCallersActionAfterHiding) {
   Frames(1);
   Click(canvas->Find("Notice/popupConfirm/Button_Cancel"));
   EXPECT_EQ(calls, (std::vector<std::string>{"ok", "cancel2"})) << "only the last caller's callbacks run";
+}
+
+TEST_F(NoticeTest, EscapeClosesTheNoticeAsItsOwnButtonWould) {
+  auto escape = [&] {
+    engine->input().Queue({InputEvent::KeyDown, "Escape"});
+    engine->input().Queue({InputEvent::KeyUp, "Escape"});
+    Frames(1);
+  };
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts) << "nothing to close";
+  notice->NotifUp("Notice!", "Your coins is not enough!");
+  Frames(12);
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts);
+  EXPECT_TRUE(notice->OwnsEscape()) << "this frame's Escape was the notice's";
+  Frames(12);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FALSE(notice->OwnsEscape());
+
+  // A confirmation is answered "no".
+  std::vector<std::string> calls;
+  notice->NotifUpConfirmRefund("Notice!", "Continue?", [&] { calls.push_back("ok"); },
+                               [&] { calls.push_back("cancel"); }, "Yes");
+  Frames(1);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+  EXPECT_FALSE(group->blocksRaycasts);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"}) << "a closed notice is not answered twice";
 }
 
 TEST_F(NoticeTest, SetActivePopupIgnoresUnknownNames) {
@@ -194,3 +225,45 @@ TEST_F(CurrencyBarTest, TheBadgeShowsTheDifficulty) {
 }
 
 }  // namespace
+
+// What the game's published managers read as inside one engine's frame.
+struct ManagerObserver : Component {
+  static constexpr const char* kTypeName = "Test.ManagerObserver";
+  DATA* store = nullptr;
+  Notice* shownNotice = nullptr;
+  void EveryFrame() override {
+    store = DATA::d;
+    shownNotice = Notice::notice;
+  }
+};
+
+TEST_F(NoticeTest, TwoEnginesInOneProcessKeepTheirOwnStoreAndNotice) {
+  DATA* storeA = DATA::d;
+  ASSERT_NE(storeA, nullptr);
+  ASSERT_EQ(Notice::notice, notice);
+  Engine& a = *engine;
+  auto* seenInA = a.CreateObject("Observer")->AddComponent<ManagerObserver>();
+
+  EngineConfig c = a.config();
+  c.dataFolder = a.dataFolder().string() + "-second";
+  fs::remove_all(c.dataFolder);
+  {
+    Engine b(c);
+    EXPECT_EQ(DATA::d, nullptr) << "the newer engine has no store yet";
+    EXPECT_EQ(Notice::notice, nullptr);
+    DATA* storeB = b.CreateObject("Store")->AddComponent<DATA>();
+    EXPECT_EQ(DATA::d, storeB) << "a second engine's store is not removed as a copy of the first";
+    auto* seenInB = b.CreateObject("Observer")->AddComponent<ManagerObserver>();
+    b.RunFrames(2, 1 / 60.f);
+    a.RunFrames(2, 1 / 60.f);
+    EXPECT_EQ(seenInB->store, storeB);
+    EXPECT_EQ(seenInB->shownNotice, nullptr);
+    EXPECT_EQ(seenInA->store, storeA);
+    EXPECT_EQ(seenInA->shownNotice, notice);
+    EXPECT_EQ(EngineSingleton<DATA>::In(a), storeA);
+    EXPECT_EQ(EngineSingleton<DATA>::In(b), storeB);
+  }
+  EXPECT_EQ(DATA::d, storeA) << "the first engine's store outlives the second engine";
+  EXPECT_EQ(Notice::notice, notice);
+  fs::remove_all(c.dataFolder);
+}

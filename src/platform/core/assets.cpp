@@ -88,7 +88,10 @@ std::shared_ptr<Asset> Assets::Read(std::string_view path, LoadContext& ctx) {
     ctx.Error("cannot read the file");
     return nullptr;
   }
-  Json j = Json::parse(*text, nullptr, false);
+  return ReadFrom(path, Json::parse(*text, nullptr, false), ctx);
+}
+
+std::shared_ptr<Asset> Assets::ReadFrom(std::string_view path, const Json& j, LoadContext& ctx) {
   if (j.is_discarded() || !j.is_object()) {
     ctx.Error("not a JSON object");
     return nullptr;

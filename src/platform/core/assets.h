@@ -78,6 +78,8 @@ class Assets {
   std::filesystem::path FileOf(std::string_view path) const;
   // Reads an asset into a fresh instance without caching it (content check).
   std::shared_ptr<Asset> Read(std::string_view path, LoadContext& ctx);
+  // The same from the file's parsed text, as if it were stored at `path`.
+  std::shared_ptr<Asset> ReadFrom(std::string_view path, const Json& json, LoadContext& ctx);
 
  private:
   void Index();

@@ -411,14 +411,21 @@ std::vector<std::unique_ptr<Object>> Engine::BuildSceneObjects(std::string_view 
     ctx.Error("no scene \"" + std::string(name) + "\"");
     return objects;
   }
-  Json j = Json::parse(*text, nullptr, false);
+  return BuildSceneFrom(Json::parse(*text, nullptr, false), ctx);
+}
+
+std::vector<std::unique_ptr<Object>> Engine::BuildSceneFrom(const Json& j, LoadContext& ctx) {
+  std::vector<std::unique_ptr<Object>> objects;
   if (j.is_discarded() || !j.is_object()) {
     ctx.Error("not a JSON object");
     return objects;
   }
   for (auto& [k, v] : j.items())
     if (k != "objects") ctx.Error("unknown scene key \"" + k + "\"");
-  auto roots = BuildObjects(*this, j.contains("objects") ? j["objects"] : Json::array(), ctx, objects);
+  // By reference: a copy of the objects tree would cost its size and recurse through its depth.
+  static const Json kNoObjects = Json::array();
+  auto it = j.find("objects");
+  auto roots = BuildObjects(*this, it != j.end() ? *it : kNoObjects, ctx, objects);
   ctx.ResolveDeferred(roots, false);
   return objects;
 }

@@ -24,6 +24,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine_slots.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -57,6 +58,9 @@ struct EngineConfig {
   uint64_t seed = 1;
   Vec2 screenSize{1920, 1080};
   bool headless = true;
+  // Development keys (saving, wiping the record, dropping weapons ...) answer only when this is on:
+  // `holdout --dev`, and tests that use them.
+  bool developmentKeys = false;
 };
 
 // A scene load in the background. Progress stops at 0.9 while activation is held.
@@ -99,6 +103,8 @@ class Engine {
   Prefs& prefs() { return prefs_; }
   Analytics& analytics() { return analytics_; }
   TraceFields& trace() { return trace_; }
+  // The published managers of this engine (engine_singleton.h).
+  EngineSlots& slots() { return slots_; }
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
   Vec2 screenSize() const { return config_.screenSize; }
   void SetScreenSize(Vec2 size) { config_.screenSize = size; }
@@ -148,7 +154,9 @@ class Engine {
   // Live objects in creation order, inactive ones included.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
-  // Finds over active objects, in creation order.
+  // Finds over active objects, in creation order. FindObjectOfType<T> and FindObjectsOfType<T>
+  // take any type a component derives from, so game code finds the scene's implementation of an
+  // interface (combat/links.h) with them; objects being destroyed are skipped.
   Object* FindWithTag(std::string_view tag) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
   // A root name, or a path from a root ("Canvas/Notice/popup").
@@ -156,7 +164,7 @@ class Engine {
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)
-      if (includeInactive || o->activeInHierarchy())
+      if (!o->destroyed() && (includeInactive || o->activeInHierarchy()))
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -185,6 +193,8 @@ class Engine {
   void LoadSceneNow(std::string_view name);
   // Builds a scene's objects from its file without making them live (content check, benchmarks).
   std::vector<std::unique_ptr<Object>> BuildSceneObjects(std::string_view name, LoadContext& ctx);
+  // The same from a scene's parsed text (a discarded parse is reported as not a JSON object).
+  std::vector<std::unique_ptr<Object>> BuildSceneFrom(const Json& scene, LoadContext& ctx);
 
   // ---- Timed work ----
   void Invoke(Component& target, std::string_view operation, float delay, float rate = -1);
@@ -236,6 +246,7 @@ class Engine {
   Prefs prefs_;
   Analytics analytics_;
   TraceFields trace_;
+  EngineSlots slots_;
   std::vector<std::unique_ptr<Server>> servers_;
   Engine* previous_ = nullptr;
   bool quit_ = false;
