@@ -5,8 +5,8 @@ import Recast from './recast-navigation.wasm.js';
 // context menus). window.holdout lets a test read the game's trace.
 const params = new URLSearchParams(location.search);
 const args = ['--content', '/content', '--data-dir', '/data', '--trace', '/trace.jsonl'];
-// Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose
-for (const name of ['scene', 'seed', 'fps', 'verbose', 'content']) {
+// Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose&dev
+for (const name of ['scene', 'seed', 'fps', 'verbose', 'dev', 'content']) {
   if (!params.has(name)) continue;
   args.push('--' + name);
   const value = params.get(name);

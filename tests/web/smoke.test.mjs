@@ -26,7 +26,12 @@ async function traceLines() {
   return text.split('\n').filter(Boolean).map((l) => JSON.parse(l));
 }
 async function lastTrace(where) {
-  return waitFor(where, async () => (await traceLines()).filter(where.match).pop(), where.ms);
+  return waitFor(where.what, async () => (await traceLines()).filter(where.match).pop(), where.ms);
+}
+// The player's ground position in a trace line: [x, z], or {x, y, z, ...}.
+function playerXZ(line) {
+  const p = line.player;
+  return Array.isArray(p) ? p : [p.x, p.z];
 }
 function failWithConsole(e) {
   e.message += '\npage console:\n' + browser.console.slice(-40).join('\n');
@@ -48,7 +53,7 @@ after(async () => {
 
 test('the page loads the game into the hub, full screen at the device pixel ratio', { timeout: LOAD_MS + 30000 }, async () => {
   await browser.navigate(base);
-  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  await lastTrace({ what: 'the hub', match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
   const size = await browser.eval('[canvas.width, canvas.height, innerWidth, innerHeight, devicePixelRatio]');
   const [w, h, cssW, cssH, dpr] = size;
   assert.equal(dpr, phone.scale);
@@ -68,15 +73,17 @@ test('the page loads the game into the hub, full screen at the device pixel rati
 
 test('a finger on the stick moves the player in "Main", and the frame is drawn', { timeout: SCENE_MS + MOVE_MS + 30000 }, async () => {
   await browser.navigate(base + '?scene=Main');
-  const start = await lastTrace({ match: (l) => l.scene === 'Main' && l.player, ms: SCENE_MS }).catch(failWithConsole);
+  const start = await lastTrace({ what: 'the player in Main', match: (l) => l.scene === 'Main' && l.player, ms: SCENE_MS }).catch(failWithConsole);
 
   // Down on the left half (the stick's area), then to the right over a few steps.
   const x = phone.width * 0.2, y = phone.height * 0.6;
   await browser.touch('touchStart', x, y);
   for (let i = 1; i <= 10; ++i) await browser.touch('touchMove', x + i * 8, y);
+  const from = playerXZ(start);
+  const away = (l) => Math.hypot(playerXZ(l)[0] - from[0], playerXZ(l)[1] - from[1]);
   const moved = await lastTrace({
-    match: (l) => l.scene === 'Main' && l.player && l.t > start.t &&
-      Math.hypot(l.player.x - start.player.x, l.player.z - start.player.z) > 1,
+    what: 'the player to move',
+    match: (l) => l.scene === 'Main' && l.player && l.t > start.t && away(l) > 1,
     ms: MOVE_MS,
   }).catch(failWithConsole);
   const shot = await browser.screenshot();
@@ -85,7 +92,7 @@ test('a finger on the stick moves the player in "Main", and the frame is drawn',
   await browser.touch('touchEnd', 0, 0);
   // The touch was the page's first gesture: the sound starts with it.
   await waitFor('the sound to start', () => browser.eval('Module.SDL2.audioContext.state === "running"'), MOVE_MS);
-  const distance = Math.hypot(moved.player.x - start.player.x, moved.player.z - start.player.z);
+  const distance = away(moved);
   console.log(`# the player moved ${distance.toFixed(2)} m in ${(moved.t - start.t).toFixed(1)} s of game time`);
 
   // Not blank: a drawn scene has many colours across the frame, a blank canvas one.
@@ -102,19 +109,24 @@ test('a finger on the stick moves the player in "Main", and the frame is drawn',
 test('a save written in the browser is there after a reload', { timeout: LOAD_MS + 60000 }, async () => {
   const file = '/data/PlayerData.json';
   const read = `(() => { try { return Module.FS.readFile('${file}', { encoding: 'utf8' }); } catch { return null; } })()`;
-  await browser.navigate(base);
-  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  await browser.navigate(base + '?dev');
+  await lastTrace({ what: 'the hub', match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
   const flushesBefore = await browser.eval('holdout.flushes');
-  // The development key saves the record (and reloads the scene).
+  // The development key (with ?dev, as --dev) saves the record and reloads the scene.
   await browser.key('Space', ' ', 32);
   const saved = await waitFor('the save file', () => browser.eval(read), SCENE_MS);
   await waitFor('the flush to IndexedDB', async () =>
     (await browser.eval('holdout.flushes')) > flushesBefore && !(await browser.eval('holdout.flushing()')), SCENE_MS);
   JSON.parse(saved);
+  // A file of the test's own beside it, which the game never writes: what is there after the
+  // reload came back from IndexedDB.
+  await browser.eval(`Module.FS.writeFile('/data/web-test-marker', 'kept'); Module.holdoutFlushData()`);
+  await waitFor('the marker\'s flush', async () => !(await browser.eval('holdout.flushing()')), SCENE_MS);
 
   await browser.navigate(base);
-  await lastTrace({ match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
+  await lastTrace({ what: 'the hub', match: (l) => l.scene === 'NewHome', ms: LOAD_MS }).catch(failWithConsole);
   assert.equal(await browser.eval(read), saved, 'the record read back after the reload');
+  assert.equal(await browser.eval(`Module.FS.readFile('/data/web-test-marker', { encoding: 'utf8' })`), 'kept');
 });
 
 test('navigation meshes are built in the browser, and agents join them', { timeout: LOAD_MS + 30000 }, async () => {
@@ -128,7 +140,7 @@ test('navigation meshes are built in the browser, and agents join them', { timeo
   };`);
   try {
     await browser.navigate(base + '?content=/fixture&scene=NavYard');
-    const line = await lastTrace({ match: (l) => l.scene === 'NavYard' && l.nav, ms: LOAD_MS }).catch(failWithConsole);
+    const line = await lastTrace({ what: 'the navigation mesh', match: (l) => l.scene === 'NavYard' && l.nav, ms: LOAD_MS }).catch(failWithConsole);
     assert.ok(line.nav.polygons > 4, `${line.nav.polygons} polygons`);
     assert.equal(line.nav.agents, 1, 'the walker is on the mesh');
   } finally {
