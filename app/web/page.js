@@ -1,17 +1,11 @@
-import Recast from './recast-navigation.wasm.js';
-
 // Starts the game in the page: the page's query as its command line, a loading bar while the
 // game and its content download, and the touch screen kept to the game (no scrolling, zooming or
 // context menus). window.holdout lets a test read the game's trace.
 const params = new URLSearchParams(location.search);
 const args = ['--content', '/content', '--data-dir', '/data', '--trace', '/trace.jsonl'];
 // Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose&dev
-for (const name of ['scene', 'seed', 'fps', 'verbose', 'dev', 'content']) {
-  if (!params.has(name)) continue;
-  args.push('--' + name);
-  const value = params.get(name);
-  if (value !== '') args.push(value);
-}
+for (const name of ['scene', 'seed', 'fps', 'content']) if (params.has(name)) args.push('--' + name, params.get(name));
+for (const flag of ['verbose', 'dev']) if (params.has(flag)) args.push('--' + flag);
 
 const canvas = document.getElementById('canvas');
 const bar = document.querySelector('#bar > div');
@@ -88,6 +82,7 @@ window.addEventListener('pagehide', () => hidden(true));
 // Recast/Detour, a module of its own that the game reaches through its navigation bridge. Without
 // it the game still runs, with no navigation meshes.
 try {
+  const { default: Recast } = await import('./recast-navigation.wasm.js');
   Module.recast = await Recast();
 } catch (e) {
   console.warn('holdout: the navigation module could not be loaded: ' + e);
