@@ -1,11 +1,11 @@
 #include "cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <type_traits>
 #include <sstream>
 
+#include "platform/core/charconv.h"
 #include "platform/core/input.h"
 #include "platform/core/services.h"
 
@@ -18,7 +18,7 @@ bool ParseNumber(const std::string& s, T& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
   T v{};
-  auto [p, ec] = std::from_chars(s.data(), end, v);
+  auto [p, ec] = platform::FromChars(s.data(), end, v);
   if (ec != std::errc() || p != end) return false;
   if constexpr (std::is_floating_point_v<T>)
     if (!std::isfinite(v)) return false;

@@ -113,16 +113,52 @@ int RunContentCheck(Engine& e, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct Run::State {
+  Options o;
+  std::vector<ScriptEvent> script;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameWindow> window;
+  std::unique_ptr<TraceWriter> trace;
+  std::string dataProblem;
+  float dt = 1.0f / 60;
+  long frameLimit = -1;
+  double shotAt = 0;
+  bool shotTaken = false;
+  size_t nextEvent = 0;
+  std::vector<std::string> screenshots;
+  bool fixedStep = true;
+  long frame = 0;
+  bool running = true;
+};
+
+Run::Run(std::vector<std::string> args, std::ostream& out, std::ostream& err)
+    : args_(std::move(args)), out_(out), err_(err), s_(std::make_unique<State>()) {}
+Run::~Run() = default;
+
+template <class F>
+std::optional<int> Run::Guard(F&& body) {
   try {
-    Options o = ParseOptions(args);
+    return body();
+  } catch (const UsageError& u) {
+    err_ << "holdout: " << u.message << '\n';
+    return kExitUsage;
+  } catch (const ContentError& c) {
+    err_ << "holdout: content error: " << c.what() << '\n';
+    return kExitContent;
+  }
+}
+
+std::optional<int> Run::Start() {
+  std::optional<int> code = Guard([&]() -> std::optional<int> {
+    State& st = *s_;
+    Options& o = st.o;
+    o = ParseOptions(args_);
     if (o.help) {
-      out << UsageText();
+      out_ << UsageText();
       return kExitOk;
     }
     Log::SetEcho(o.verbose);
-    std::vector<ScriptEvent> script;
-    if (!o.script.empty()) script = LoadScript(o.script);
+    if (!o.script.empty()) st.script = LoadScript(o.script);
 
     RegisterAllTypes();
     EngineConfig config;
@@ -134,16 +170,15 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     config.developmentKeys = o.dev;
     if (!fs::is_directory(config.contentRoot / "scenes"))
       throw UsageError{"no content at " + config.contentRoot.string() + " (expected a scenes folder)"};
-    auto engine = std::make_unique<Engine>(config);
-    Engine& e = *engine;
-    if (o.checkContent) return RunContentCheck(e, out, err);
+    st.engine = std::make_unique<Engine>(config);
+    Engine& e = *st.engine;
+    if (o.checkContent) return RunContentCheck(e, out_, err_);
 
-    std::unique_ptr<GameWindow> window;
     if (!o.headless) {
       std::string why;
       Vec2 size = o.sizeGiven ? o.size : Vec2{1280, 720};
-      window = OpenGameWindow(e, size, why);
-      if (!window) err << "holdout: no window (" << why << "); running headless\n";
+      st.window = OpenGameWindow(e, size, why);
+      if (!st.window) err_ << "holdout: no window (" << why << "); running headless\n";
     }
     RegisterTraceFields(e);
 
@@ -159,62 +194,79 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
 
     // A player should know before playing that nothing will be kept.
-    std::string dataProblem;
     if (std::string why; !CheckWritableFolder(e.dataFolder(), &why)) {
-      dataProblem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
-                    "): progress will not be kept.";
-      ReportProblem(dataProblem);
+      st.dataProblem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
+                       "): progress will not be kept.";
+      ReportProblem(st.dataProblem);
     }
 
-    TraceWriter trace(o.trace);
-    const float dt = 1.0f / static_cast<float>(o.fps);
-    long frameLimit = -1;
-    if (o.frames) frameLimit = *o.frames;
-    else if (o.seconds) frameLimit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-6));
-    const double shotAt = o.screenshotAt.value_or(0);
-    bool shotTaken = false;
-
-    size_t nextEvent = 0;
-    std::vector<std::string> screenshots;
-    bool running = true;
+    st.trace = std::make_unique<TraceWriter>(o.trace);
+    st.dt = 1.0f / static_cast<float>(o.fps);
+    if (o.frames) st.frameLimit = *o.frames;
+    else if (o.seconds) st.frameLimit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-6));
+    st.shotAt = o.screenshotAt.value_or(0);
     // A window runs on the wall clock unless a frame rate was asked for; then, as headless runs,
     // every frame advances time by exactly 1/fps (repeatable screenshots).
-    const bool fixedStep = !window || o.fpsGiven;
-    if (window && !fixedStep && o.seconds) frameLimit = -1;
-    for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
-      if (window && !window->Pump()) break;
-      // Shown on the first scene that has a notice panel (the splash has none).
-      if (window && !dataProblem.empty() && Notice::notice) {
-        Notice::notice->NotifUp("Nothing is saved", dataProblem);
-        dataProblem.clear();
-      }
-      float step = fixedStep ? dt : window->FrameTime();
-      double frameTime = e.time().unscaledTime + step;
-      running = ApplyScript(e, script, nextEvent, frameTime, screenshots);
-      e.Frame(step);
-      if (window) window->Swap();
-      if (window && !fixedStep && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
-      for (auto& file : screenshots) TakeScreenshot(e, file, err);
-      screenshots.clear();
-      if (!o.screenshot.empty() && !shotTaken && e.time().unscaledTime + 1e-9 >= shotAt) {
-        TakeScreenshot(e, o.screenshot, err);
-        shotTaken = true;
-      }
-      trace.AfterFrame(e, false);
-      if (e.quitRequested()) running = false;
+    st.fixedStep = !st.window || o.fpsGiven;
+    if (st.window && !st.fixedStep && o.seconds) st.frameLimit = -1;
+    return std::nullopt;
+  });
+  if (code) done_ = code;
+  return code;
+}
+
+bool Run::Step() {
+  if (done_) return false;
+  std::optional<int> code = Guard([&]() -> std::optional<int> {
+    State& st = *s_;
+    const Options& o = st.o;
+    Engine& e = *st.engine;
+    auto& window = st.window;
+    if (!st.running || (st.frameLimit >= 0 && st.frame >= st.frameLimit)) return Finish();
+    if (window && !window->Pump()) return Finish();
+    // Shown on the first scene that has a notice panel (the splash has none).
+    if (window && !st.dataProblem.empty() && Notice::notice) {
+      Notice::notice->NotifUp("Nothing is saved", st.dataProblem);
+      st.dataProblem.clear();
     }
-    trace.AfterFrame(e, true);
-    if (o.verbose)
-      out << "ran " << e.time().frameCount << " frames, " << std::fixed << std::setprecision(2)
-          << e.time().unscaledTime << " s, scene " << e.activeSceneName() << '\n';
-    return kExitOk;
-  } catch (const UsageError& u) {
-    err << "holdout: " << u.message << '\n';
-    return kExitUsage;
-  } catch (const ContentError& c) {
-    err << "holdout: content error: " << c.what() << '\n';
-    return kExitContent;
+    float step = st.fixedStep ? st.dt : window->FrameTime();
+    double frameTime = e.time().unscaledTime + step;
+    st.running = ApplyScript(e, st.script, st.nextEvent, frameTime, st.screenshots);
+    e.Frame(step);
+    if (window) window->Swap();
+    if (window && !st.fixedStep && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) st.running = false;
+    for (auto& file : st.screenshots) TakeScreenshot(e, file, err_);
+    st.screenshots.clear();
+    if (!o.screenshot.empty() && !st.shotTaken && e.time().unscaledTime + 1e-9 >= st.shotAt) {
+      TakeScreenshot(e, o.screenshot, err_);
+      st.shotTaken = true;
+    }
+    st.trace->AfterFrame(e, false);
+    if (e.quitRequested()) st.running = false;
+    ++st.frame;
+    return std::nullopt;
+  });
+  if (code) done_ = code;
+  return !done_;
+}
+
+int Run::Finish() {
+  State& st = *s_;
+  st.trace->AfterFrame(*st.engine, true);
+  if (st.o.verbose)
+    out_ << "ran " << st.engine->time().frameCount << " frames, " << std::fixed << std::setprecision(2)
+         << st.engine->time().unscaledTime << " s, scene " << st.engine->activeSceneName() << '\n';
+  return kExitOk;
+}
+
+platform::Engine* Run::engine() const { return s_->engine.get(); }
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Run run(args, out, err);
+  if (auto code = run.Start()) return *code;
+  while (run.Step()) {
   }
+  return run.exitCode();
 }
 
 }  // namespace holdout

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,5 +20,33 @@ enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 
 
 // Runs the game as the command line asks; returns the exit code.
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The same run a frame at a time, for a host that owns the frame loop (the browser calls Step
+// once per animation frame): Main is Start, then Step until it says no, then exitCode.
+class Run {
+ public:
+  Run(std::vector<std::string> args, std::ostream& out, std::ostream& err);
+  ~Run();
+  // Sets the run up; the exit code when it is already over (help, a bad argument, the content
+  // check, a content error).
+  std::optional<int> Start();
+  // One frame; false once the run is over (its exit code is then known).
+  bool Step();
+  int exitCode() const { return done_.value_or(kExitOk); }
+  bool over() const { return done_.has_value(); }
+  platform::Engine* engine() const;
+
+ private:
+  struct State;
+  template <class F>
+  std::optional<int> Guard(F&& body);
+  int Finish();
+
+  std::vector<std::string> args_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<State> s_;
+  std::optional<int> done_;
+};
 
 }  // namespace holdout

@@ -39,6 +39,7 @@ void RegisterAllTypes() {
 }
 
 void RegisterTraceFields(platform::Engine& engine) {
+  platform::RegisterNavTraceFields(engine);
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
   RegisterHubTraceFields(engine);

@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (scripts/setup installs them).
+# Third-party libraries, all from Debian packages (scripts/setup installs them). The browser
+# build has its own (cmake/web.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
+  return()
+endif()
 find_package(nlohmann_json 3 REQUIRED)
 find_package(glm REQUIRED)
 if(NOT TARGET glm::glm AND TARGET glm)

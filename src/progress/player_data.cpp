@@ -1,6 +1,5 @@
 #include "progress/player_data.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/charconv.h"
 #include "platform/core/utf8.h"
 
 namespace {
@@ -54,7 +54,7 @@ struct Writer {
   void Number(float f) {
     if (!std::isfinite(f)) f = 0;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = platform::ToChars(buf, buf + sizeof buf, f);
     std::string_view t(buf, static_cast<size_t>(end - buf));
     out += t;
     if (t.find_first_of(".e") == std::string_view::npos) out += ".0";

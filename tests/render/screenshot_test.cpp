@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #define STBI_NO_HDR
 #pragma GCC diagnostic push

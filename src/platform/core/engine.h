@@ -14,8 +14,8 @@
 // Nothing thrown inside a frame leaves it: a failing load, sequence, hook or server is logged with
 // where it came from and fails alone.
 #include <cassert>
-#include <coroutine>
 #include <cstddef>
+#include "platform/core/coro.h"
 #include <cstdint>
 #include <filesystem>
 #include <functional>

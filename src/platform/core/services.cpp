@@ -51,10 +51,20 @@ std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error
   return ss.str();
 }
 
+namespace {
+std::function<void(const fs::path&)>& FileWrittenHook() {
+  static std::function<void(const fs::path&)> hook;
+  return hook;
+}
+}  // namespace
+
+void SetFileWrittenHook(std::function<void(const fs::path&)> hook) { FileWrittenHook() = std::move(hook); }
+
 bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
   int code = Fault(FileStep::Rename, from);
   if (!code && std::rename(from.c_str(), to.c_str()) != 0) code = errno;
   if (code && error) *error = std::strerror(code);
+  if (code == 0 && FileWrittenHook()) FileWrittenHook()(to);
   return code == 0;
 }
 
@@ -116,6 +126,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     ::fsync(dfd);
     ::close(dfd);
   }
+  if (FileWrittenHook()) FileWrittenHook()(path);
   return true;
 }
 

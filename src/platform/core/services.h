@@ -27,6 +27,11 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error = nul
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
 // On failure the old file is untouched, `error` says why and the result is false.
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Called after every file WriteFileAtomic replaced or MoveFile moved, with its new path: where the
+// platform keeps files somewhere slower than the disk (the browser's IndexedDB), the host flushes
+// them from here.
+void SetFileWrittenHook(std::function<void(const fs::path&)> hook);
+
 // Creates the folder when missing and proves a file can be written in it (and removes it again).
 bool CheckWritableFolder(const fs::path& folder, std::string* error = nullptr);
 

@@ -12,7 +12,7 @@
 // sequence (co_await task), or dropped, in which case the sequence runs on by itself. Sequences
 // still waiting when their engine is destroyed are destroyed with it. A sequence that throws is
 // logged and ends there, as if it had returned; the frame goes on.
-#include <coroutine>
+#include "platform/core/coro.h"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -4,17 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "platform/render/font.h"
+#include "platform/render/gl.h"
 #include "platform/ui/sprite.h"
 
 namespace platform {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMatrix;
@@ -27,8 +25,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
@@ -82,7 +79,7 @@ MeshDrawer::~MeshDrawer() {
 bool MeshDrawer::Ready(std::string& error) {
   if (program_) return true;
   if (failed_) return false;
-  program_ = LinkProgram(kVertex, kFragment, error);
+  program_ = LinkProgram({kVertex}, {kFragment}, error);
   if (!program_) {
     failed_ = true;
     return false;

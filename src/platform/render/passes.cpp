@@ -1,8 +1,8 @@
 #include "platform/render/passes.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/render/gl.h"
 #include "platform/render/effects_mesh.h"
 #include "platform/render/ui_mesh.h"
 
@@ -14,12 +14,7 @@ namespace {
 // screen, in one colour; the object's own front faces cover all but the rim. Pushing along the
 // direction from the primitive's centre (every primitive is centred on its origin) keeps the
 // rim closed at a box's corners, where face normals would split it.
-const char* kOutlineVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+const char* kOutlineVertex = R"(layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
 uniform vec2 uViewport;
 uniform float uWidth;
@@ -38,8 +33,7 @@ void main() {
 }
 )";
 
-const char* kOutlineFragment = R"(#version 330 core
-uniform vec4 uColor;
+const char* kOutlineFragment = R"(uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
@@ -55,7 +49,7 @@ void EffectsPass::DrawOutlines(RenderContext& ctx) {
   if (!fx || fx->All<Outline>().empty() || outlineFailed_) return;
   if (!outlineProgram_) {
     std::string error;
-    outlineProgram_ = LinkProgram(kOutlineVertex, kOutlineFragment, error);
+    outlineProgram_ = LinkProgram({kInstanceModelAttributes, kOutlineVertex}, {kOutlineFragment}, error);
     if (!outlineProgram_) {
       outlineFailed_ = true;
       return;

@@ -2,23 +2,24 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
-#include <epoxy/gl.h>
-
+#include "platform/render/gl.h"
 #include "platform/render/passes.h"
 
 namespace platform {
 
-namespace {
-
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
+const char* const kInstanceModelAttributes = R"(layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
+)";
+
+namespace {
+
+const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 layout(location = 7) in vec4 iNormal0;
 layout(location = 8) in vec4 iNormal1;
 layout(location = 9) in vec4 iNormal2;
@@ -46,8 +47,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -98,25 +98,21 @@ void main() {
 }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+const char* kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
 void main() {
   gl_Position = uViewProjection * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
 }
 )";
 
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
+const char* kDepthFragment = R"(void main() {}
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+GLuint Compile(GLenum kind, std::initializer_list<const char*> source, std::string& error) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  std::vector<const char*> parts{gl::kShaderHeader};
+  parts.insert(parts.end(), source.begin(), source.end());
+  glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -132,7 +128,8 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
-unsigned LinkProgram(const char* vertex, const char* fragment, std::string& error) {
+unsigned LinkProgram(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment,
+                     std::string& error) {
   GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -159,8 +156,6 @@ unsigned LinkProgram(const char* vertex, const char* fragment, std::string& erro
 }
 
 namespace {
-
-GLuint Link(const char* vertex, const char* fragment, std::string& error) { return LinkProgram(vertex, fragment, error); }
 
 struct Program {
   GLuint id = 0;
@@ -264,15 +259,12 @@ class WorldPass : public RenderPass {
 }  // namespace
 
 RenderDevice::RenderDevice(Engine& engine) : engine_(engine), gpu_(std::make_unique<Gpu>()) {
-  if (epoxy_gl_version() < 33) {
-    error_ = "OpenGL 3.3 is not available (the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-             std::to_string(epoxy_gl_version() % 10) + ")";
-    return;
-  }
+  error_ = gl::ContextError();
+  if (!error_.empty()) return;
   Gpu& g = *gpu_;
-  g.lit.id = Link(kLitVertex, kLitFragment, error_);
+  g.lit.id = LinkProgram({kInstanceModelAttributes, kLitVertex}, {kLitFragment}, error_);
   if (!g.lit.id) return;
-  g.depth.id = Link(kDepthVertex, kDepthFragment, error_);
+  g.depth.id = LinkProgram({kInstanceModelAttributes, kDepthVertex}, {kDepthFragment}, error_);
   if (!g.depth.id) return;
 
   glGenBuffers(1, &g.instances);
@@ -311,7 +303,7 @@ RenderDevice::RenderDevice(Engine& engine) : engine_(engine), gpu_(std::make_uni
 
   glGenTextures(1, &g.shadowTexture);
   glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -321,7 +313,8 @@ RenderDevice::RenderDevice(Engine& engine) : engine_(engine), gpu_(std::make_uni
   glGenFramebuffers(1, &g.shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTexture, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) error_ = "the shadow map framebuffer is incomplete";
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

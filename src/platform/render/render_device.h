@@ -7,6 +7,7 @@
 // into the target (the window, or an offscreen buffer for screenshots). The world's surfaces are
 // the first pass (order 0: opaque, then blended); further passes (effects, the UI) are added with
 // AddPass and draw over them with the same frame data.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +89,13 @@ class RenderDevice {
   std::string error_;
 };
 
-// Compiles and links a GL program for a pass; 0 with `error` on failure.
-unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+// Compiles and links a GL program for a pass from the parts of its two shaders (each given
+// without a version line: the target's header goes first); 0 with `error` on failure.
+unsigned LinkProgram(std::initializer_list<const char*> vertexSource,
+                     std::initializer_list<const char*> fragmentSource, std::string& error);
+// The per-instance model matrix as vertex attributes 3..6, as the device uploads its instances;
+// the first part of every instanced vertex shader.
+extern const char* const kInstanceModelAttributes;
 
 // The engine's render device, when it has a window; none in headless runs.
 RenderDevice* RenderDeviceOf(Engine& engine);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 namespace platform {
 
@@ -157,11 +157,15 @@ bool WindowEvents::Handle(const SDL_Event& e) {
 }
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#else
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
   };
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }
 
 std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error, const WindowOptions& options) {
@@ -177,9 +181,7 @@ std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  gl::RequestContext();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -192,7 +194,7 @@ std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
-    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("no OpenGL context the renderer can use: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);

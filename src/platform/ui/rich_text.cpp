@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <utility>
+
+#include "platform/core/charconv.h"
 
 namespace platform {
 
@@ -77,7 +78,7 @@ bool ReadTag(std::string_view inside, Token& t) {
   } else if (t.kind == Kind::Size) {
     if (!hasValue || value.empty()) return false;
     float v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    auto [end, ec] = platform::FromChars(value.data(), value.data() + value.size(), v);
     if (ec != std::errc() || end != value.data() + value.size() || !(v > 0)) return false;
     t.size = v;
   } else if (hasValue) {
