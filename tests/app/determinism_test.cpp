@@ -42,7 +42,7 @@ TEST(Determinism, TwoSeededRunsOfMainWithTheSameScriptWriteTheSameTrace) {
   }
   // One line a second and one at the end, each with the player's position.
   EXPECT_EQ(std::count(traces[0].begin(), traces[0].end(), '\n'), 31);
-  EXPECT_NE(traces[0].find("\"player\":["), std::string::npos);
+  EXPECT_NE(traces[0].find("\"player\":{\"x\""), std::string::npos);
   EXPECT_EQ(traces[0], traces[1]);
   fs::remove_all(folder);
 }
