@@ -36,7 +36,14 @@ float ControllerExtention::speed() const {
   return body ? body->speed() : 0;
 }
 
-float ControllerExtention::impactSpeed() const { return std::max(stepStartSpeed_, speed()); }
+// The world may stop the car a step before it reports the contact (the solver meets the body
+// before the two touch), so the speed it hit with is the larger of the last two steps' start.
+float ControllerExtention::impactSpeed() const { return std::max(glm::length(ImpactVelocity()), speed()); }
+
+Vec3 ControllerExtention::ImpactVelocity() const {
+  return glm::length(stepStartVelocity_) >= glm::length(previousStepVelocity_) ? stepStartVelocity_
+                                                                               : previousStepVelocity_;
+}
 
 // ---- Lifecycle ----
 
@@ -104,12 +111,24 @@ void ControllerExtention::ExplodedCar() {
 void ControllerExtention::PhysicsStep() {
   // Runs before the world steps: the speed the car meets things with.
   if (auto* body = object().GetComponent<Rigidbody>()) {
+    previousStepVelocity_ = stepStartVelocity_;
+    previousStepSpin_ = stepStartSpin_;
     stepStartVelocity_ = body->velocity();
-    stepStartSpeed_ = glm::length(stepStartVelocity_);
+    stepStartSpin_ = body->angularVelocity();
   }
 }
 
 void ControllerExtention::EveryFrame() {
+  // The wreck: the intact model gives way to the burnt one and the fire stays lit while it lasts
+  // (health lights it only for hits after the car is spent).
+  if (!exploded_) {
+    if (HealthSystem* h = health(); h && h->isDie) {
+      exploded_ = true;
+      ExplodedCar();
+      const auto& kids = object().children();
+      if (kids.size() > kFireChild) kids[kFireChild]->SetActive(true);
+    }
+  }
   Object* driver = player.get();
   if (!driver) return;
   if (VirtualCamera* cam = Driving::DrivingCamera(engine())) cam->fieldOfView = temptFOV + speed() * kFovPerSpeed;
@@ -151,7 +170,11 @@ void ControllerExtention::ResolveCrash(Object& other, float impulse) {
     zombie->TakeDamage(kRunOverDamage, false, false);
     // The body no longer stands in the way: the car ploughs on at the speed it hit with.
     for (Collider* c : other.GetComponentsInChildren<Collider>(true)) c->SetTrigger(true);
-    if (auto* body = object().GetComponent<Rigidbody>(); body && player) body->SetVelocity(stepStartVelocity_);
+    if (auto* body = object().GetComponent<Rigidbody>(); body && player) {
+      const bool latest = glm::length(stepStartVelocity_) >= glm::length(previousStepVelocity_);
+      body->SetVelocity(latest ? stepStartVelocity_ : previousStepVelocity_);
+      body->SetAngularVelocity(latest ? stepStartSpin_ : previousStepSpin_);
+    }
     return;
   }
   if (other.CompareTag("Wall") || other.CompareTag("Building")) {

@@ -36,6 +36,7 @@ class ControllerExtention : public platform::Component, public ICar {
   static constexpr float kPushBack = 2000;
   static constexpr float kFovPerSpeed = 10.0f / 25.0f;  // degrees per metre a second
   static constexpr float kFovDelay = 0.2f;
+  static constexpr size_t kFireChild = 8;  // the car's authored fire, as health numbers it
 
   std::shared_ptr<Pellacore::Tamblewick::Actors::InputChannel> inputChannel;
   platform::Handle<platform::VehicleController> controller;
@@ -65,7 +66,8 @@ class ControllerExtention : public platform::Component, public ICar {
   void OnJoystickUpdate(platform::Vec2 value);
   // A crash with `other` at an impulse (newton-seconds); the collision handler's work.
   void ResolveCrash(platform::Object& other, float impulse);
-  // The speed the car had as the last physics step began (what it hit something with).
+  // The speed the car hit something with: the larger of its speed now and as the last two physics
+  // steps began.
   float impactSpeed() const;
   float speed() const;
   HealthSystem* health() const;
@@ -75,8 +77,9 @@ class ControllerExtention : public platform::Component, public ICar {
   static platform::Task RememberFovLater(platform::Handle<ControllerExtention> self);
   void Shake();
   Pellacore::Tamblewick::Actors::SubscriptionId joystickSub_ = 0;
-  platform::Vec3 stepStartVelocity_{0};
-  float stepStartSpeed_ = 0;
+  platform::Vec3 ImpactVelocity() const;
+  platform::Vec3 stepStartVelocity_{0}, stepStartSpin_{0}, previousStepVelocity_{0}, previousStepSpin_{0};
+  bool exploded_ = false;
   bool fovTaken_ = false;
 };
 
