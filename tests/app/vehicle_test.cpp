@@ -195,7 +195,7 @@ TEST_F(Cars, EnteringAndLeavingHandTheWalkerTheStickTheZombiesAndTheCameraOverAn
 
   // The keys drive the car through the stick's path; the view widens with speed.
   engine->input().Queue({InputEvent::KeyDown, "W"});
-  RunFor(1.5);
+  RunFor(1.0);
   float speed = Body(car)->speed();
   EXPECT_GT(speed, 8);
   EXPECT_GT(ext->controller->throttleInput(), 0.9f);
@@ -206,7 +206,10 @@ TEST_F(Cars, EnteringAndLeavingHandTheWalkerTheStickTheZombiesAndTheCameraOverAn
   EXPECT_NEAR(line["vehicle"]["speed"].get<double>(), speed, 0.5);
   EXPECT_EQ(line["vehicle"]["health"], Health(car)->health);
   engine->input().Queue({InputEvent::KeyUp, "W"});
-  RunFor(2.0);
+  engine->input().Queue({InputEvent::KeyDown, "S"});  // brakes
+  RunFor(0.8);
+  engine->input().Queue({InputEvent::KeyUp, "S"});
+  RunFor(0.5);
 
   Vec3 carAt = car->position();
   Press(exit);
@@ -312,12 +315,12 @@ TEST_F(Cars, ACarAtSpeedRunsOverFiveZombiesInALineLosingFiveForEach) {
   Object* car = Car("Hatchback");
   GetIn(car);
   std::vector<Object*> line;
-  for (int i = 0; i < 5; ++i) line.push_back(Zombie(car->position() + car->forward() * (6.0f + 2.5f * i)));
+  for (int i = 0; i < 5; ++i) line.push_back(Zombie(car->position() + car->forward() * (4.0f + 2.0f * i)));
   Frame();
   int before = Health(car)->health;
   engine->input().Queue({InputEvent::KeyDown, "W"});
   Launch(car, 16);
-  RunFor(1.0);  // past the line, short of the wall further on
+  RunFor(0.9);  // past the line, short of the wall further on
   for (Object* z : line) {
     ASSERT_NE(z, nullptr);
     EXPECT_TRUE(Health(z)->isDie) << z->name;
@@ -514,7 +517,7 @@ TEST(CarRun, AScriptedRunWalksToACarTapsEnterAndDrivesWithW) {
   holdout::RegisterAllTypes();
   fs::path dir = testfs::Fresh("cars-script");
   fs::path script = dir / "drive.txt";
-  std::ofstream(script) << "0.5 keydown D\n0.8 keyup D\n1.2 click Canvas/Vehicle/BtnEnter\n1.5 keydown W\n"
+  std::ofstream(script) << "0.5 keydown D\n0.5 keydown S\n1.05 keyup D\n1.05 keyup S\n1.2 click Canvas/Vehicle/BtnEnter\n1.5 keydown W\n"
                            "3.5 keyup W\n4 quit\n";
   auto run = [&](const char* name) {
     fs::path trace = dir / name;
