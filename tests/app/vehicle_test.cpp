@@ -367,6 +367,7 @@ TEST_F(Cars, WallsCostTwoAndShakeFromAnImpulseOfTenAndAlwaysPushBack) {
   Object* wall = engine->Find("ConcreteWall1");
   Object* house = engine->Find("House1");
   auto* shake = CarCam()->object().GetComponent<FeedbackPlayer>();
+  RunFor(1.0);  // the camera has come over to the car
   struct Case {
     Object* what;
     float impulse;
@@ -378,14 +379,22 @@ TEST_F(Cars, WallsCostTwoAndShakeFromAnImpulseOfTenAndAlwaysPushBack) {
     SCOPED_TRACE(c.what->name + " at " + std::to_string(c.impulse));
     shake->Stop();
     Launch(car, 0);
+    RunFor(0.5);
     int before = Health(car)->health;
     ext->ResolveCrash(*c.what, c.impulse);
     EXPECT_EQ(before - Health(car)->health, c.cost);
-    EXPECT_EQ(shake->isShaking(), c.shakes);
     Frame();
-    Frame();
-    EXPECT_TRUE(CrashSoundPlays());
     EXPECT_LT(glm::dot(Body(car)->velocity(), car->forward()), 0) << "pushed back";
+    EXPECT_EQ(shake->isShaking(), c.shakes);
+    // The shake shows: the drawn camera stands off the place the virtual cameras give it.
+    float off = 0;
+    for (int i = 0; i < 10; ++i) {
+      Frame();
+      off = std::max(off, glm::distance(Camera::Main(*engine)->object().position(), CarCam()->statePosition()));
+    }
+    if (c.shakes) EXPECT_GT(off, 0.1f);
+    else EXPECT_LT(off, 0.05f);
+    EXPECT_TRUE(CrashSoundPlays());
   }
 
   // A real crash into the wall ahead: it costs two, shakes the camera and the car stays whole.
