@@ -2,6 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <string>
+
 #include "combat/run_links.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/fx/feedback.h"
