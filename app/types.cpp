@@ -42,6 +42,7 @@ void RegisterTraceFields(platform::Engine& engine) {
   platform::RegisterNavTraceFields(engine);
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
+  RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
   RegisterRunTraceFields(engine);
 }

@@ -19,7 +19,12 @@ void HordeServer::Refresh() {
     player_ = player;
     playerHealth_ = player ? player->GetComponent<HealthSystem>() : nullptr;
   }
-  position_ = player ? player->position() : Vec3(0);
+  // While the player drives, the summoner points the horde at the car.
+  if (!summoner_) summoner_ = dynamic_cast<Component*>(e.FindObjectOfType<ISummoner>());
+  auto* summoner = dynamic_cast<ISummoner*>(summoner_.get());
+  Object* target = summoner ? summoner->Target() : nullptr;
+  if (!target || !target->activeInHierarchy()) target = player;
+  position_ = target ? target->position() : Vec3(0);
   HealthSystem* health = playerHealth_.get();
   alive_ = !health || health->health > 0;
 }
@@ -69,6 +74,7 @@ const IMapLevel* HordeServer::MapLevel(int map) {
 
 void HordeServer::SceneChanged(const std::string&) {
   player_.reset();
+  summoner_.reset();
   playerHealth_.reset();
   clock_.reset();
   clockMissed_ = -1;

@@ -44,6 +44,7 @@ class HordeServer : public platform::Server {
  private:
   void Refresh();
   platform::Handle<platform::Object> player_;
+  platform::Handle<platform::Component> summoner_;  // the scene's ISummoner, when there is one
   platform::Handle<HealthSystem> playerHealth_;
   platform::Handle<platform::Component> clock_;
   int64_t clockMissed_ = -1;

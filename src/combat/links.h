@@ -20,12 +20,17 @@ class IRunEnd {
   virtual bool IsGameover() const = 0;
 };
 
-// The zombie summoner (Kavrel.ZombieManager, run/). Called by a car's health when it is wrecked.
+// The zombie summoner (Kavrel.ZombieManager, run/). Called by a car's health when it is wrecked
+// and by the driving component, which hands the zombies' attention to the car and back.
 class ISummoner {
  public:
   virtual ~ISummoner() = default;
   // A replacement car near the player.
   virtual void SpawnVehicle() = 0;
+  // `player`: what the zombies chase and the summoner rings (the car while someone drives it).
+  virtual void SetPlayer(platform::Object* target) = 0;
+  // What the zombies chase now; none leaves the choice to the object tagged "Player".
+  virtual platform::Object* Target() const { return nullptr; }
 };
 
 // The brain of an enemy (Kavrel.EnemyAgent, run/), on the enemy's object. Called by the hit box

@@ -20,6 +20,15 @@ void InteractionZone::OnEnable() {
 void InteractionZone::WaitAction() { timeElapsed += engine().time().deltaTime; }
 
 void InteractionZone::EveryFrame() {
+  // A player who climbs into a car (its object switched off) or is removed leaves the world
+  // without an exit event: that counts as leaving.
+  if (isPlayerInside) {
+    Object* who = otherObject.get();
+    if (!who || who->destroyed() || !who->activeInHierarchy()) {
+      otherObject.reset();
+      isPlayerInside = false;
+    }
+  }
   if (isPlayerInside) {
     if (actionDone) return;
     if (timeElapsed >= timeToWait) DoAction();

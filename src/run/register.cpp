@@ -1,8 +1,14 @@
 #include "run/register.h"
 
+#include <cmath>
+
+#include "combat/health_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_singleton.h"
 #include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
+#include "run/controller_extention.h"
+#include "run/driving.h"
 #include "run/interaction_zone.h"
 #include "run/level.h"
 #include "run/zombie_manager.h"
@@ -16,6 +22,8 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::RandomWeapon>();
   platform::Register<Kavrel::InteractionZone>();
   platform::Register<Kavrel::ZombieManager>();
+  platform::Register<Kavrel::Driving>();
+  platform::Register<Kavrel::ControllerExtention>();
 }
 
 void RegisterRunTraceFields(platform::Engine& engine) {
@@ -25,6 +33,19 @@ void RegisterRunTraceFields(platform::Engine& engine) {
     if (!summoner) return std::nullopt;
     return platform::Json{{"alive", summoner->alive()}, {"summoned", summoner->summoned},
                           {"boss", summoner->bossSummoned}};
+  });
+  // The car the player drives: its object's name, its speed in metres a second, its health.
+  engine.trace().Add("vehicle", [e]() -> std::optional<platform::Json> {
+    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) {
+      platform::Object* car = driver->IsDriving() ? driver->Car() : nullptr;
+      if (!car) continue;
+      auto* body = car->GetComponent<platform::Rigidbody>();
+      auto* health = car->GetComponent<Kavrel::HealthSystem>();
+      return platform::Json{{"name", car->name},
+                            {"speed", std::round(static_cast<double>(body ? body->speed() : 0.0f) * 100) / 100},
+                            {"health", health ? health->health : 0}};
+    }
+    return std::nullopt;
   });
 }
 

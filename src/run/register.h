@@ -4,6 +4,7 @@ class Engine;
 }
 namespace holdout {
 void RegisterRunTypes();
-// The `horde` field of the trace: live zombies, zombies summoned, whether the boss came.
+// The trace fields `horde` (live zombies, zombies summoned, whether the boss came) and
+// `vehicle` (while the player drives).
 void RegisterRunTraceFields(platform::Engine& engine);
 }

@@ -59,6 +59,9 @@ class ZombieManager : public platform::Component, public ISummoner {
   void SummonWeponizeZombie();
   void SummonBossZombie();
   void SpawnVehicle() override;
+  // The object the horde chases: the car while the player drives, the player on foot.
+  void SetPlayer(platform::Object* target) override { player = target; }
+  platform::Object* Target() const override { return player.get(); }
 
   // Whole minutes survived, from the run clock (or from the summoner's start without one).
   int MinutesSurvived() const;

@@ -50,6 +50,7 @@ struct Summoner : platform::Component, Kavrel::ISummoner {
   static constexpr const char* kTypeName = "Test.Summoner";
   int vehiclesAsked = 0;
   void SpawnVehicle() override { ++vehiclesAsked; }
+  void SetPlayer(platform::Object*) override {}
 };
 
 struct Agent : platform::Component, Kavrel::IEnemyAgent {

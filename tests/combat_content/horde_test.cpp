@@ -350,6 +350,11 @@ class SummonerTest : public HordeTest {
   void SetUp() override {
     HordeTest::SetUp();
     clock = engine->CreateObject("Clock")->AddComponent<StubClock>();
+    // The player's own driving part gives way to the stand-in, which the test switches at will.
+    if (Object* real = player->Find("Driving")) {
+      engine->Destroy(real);
+      Frame();
+    }
     Object* drivingChild = engine->CreateObject("Driving", player);
     driver = drivingChild->AddComponent<StubDriver>();
     root = engine->CreateObject("Zombies");

@@ -287,6 +287,33 @@ TEST_F(VehicleTest, HardCorneringSkids) {
   EXPECT_GT(most, 0.2f);
 }
 
+TEST_F(VehicleTest, WheelModelsFollowTheWheelsAndLeaveTheContactsAsTheyWere) {
+  std::vector<Object*> models;
+  for (auto& w : vc->wheels) {
+    models.push_back(Make("WheelModel", {0, 0, 0}));
+    w.visual = models.back();
+  }
+  Step(5);
+  EXPECT_EQ(vc->groundedWheels(), 4) << "placing the models does not lift the wheels";
+  for (size_t i = 0; i < models.size(); ++i) {
+    Vec3 local = car->InverseTransformPoint(models[i]->position());
+    EXPECT_NEAR(local.x, vc->wheels[i].position.x, 0.01f);
+    EXPECT_LT(local.y, vc->wheels[i].position.y) << "hanging below the suspension's top";
+  }
+  vc->acceleration = 20;
+  vc->maxSpeed = 40;
+  vc->steeringRate = 2000;
+  vc->SetInput(0, 1);
+  Step(150);
+  vc->SetInput(1, 1);
+  float most = 0;
+  for (int i = 0; i < 40; ++i) {
+    Step();
+    most = std::max(most, vc->skidVolume);
+  }
+  EXPECT_GT(most, 0.2f) << "the skid still sounds";
+}
+
 class ContentTest : public phys::World {};
 
 TEST_F(ContentTest, ComponentsLoadFromSceneJson) {

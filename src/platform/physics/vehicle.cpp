@@ -92,16 +92,19 @@ void VehicleController::AfterStep(VehicleRecord& rec, float) {
   grounded_ = 0;
   const int n = std::min(car.getNumWheels(), static_cast<int>(wheels.size()));
   for (int i = 0; i < n; ++i) {
+    // Read the contact first: placing the wheel's model recomputes its suspension frame, which
+    // clears Bullet's contact flag until the next step's ray.
+    const btWheelInfo& info = car.getWheelInfo(i);
+    if (info.m_raycastInfo.m_isInContact) {
+      ++grounded_;
+      grip = std::min(grip, info.m_skidInfo);
+    }
     if (Object* visual = wheels[static_cast<size_t>(i)].visual.get()) {
       car.updateWheelTransform(i, true);
       const btTransform& t = car.getWheelInfo(i).m_worldTransform;
       visual->SetPosition(FromBt(t.getOrigin()));
       visual->SetRotation(FromBt(t.getRotation()));
     }
-    const btWheelInfo& info = car.getWheelInfo(i);
-    if (!info.m_raycastInfo.m_isInContact) continue;
-    ++grounded_;
-    grip = std::min(grip, info.m_skidInfo);
   }
   skidVolume = std::clamp(1 - grip, 0.0f, 1.0f);
 }
