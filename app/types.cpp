@@ -41,6 +41,7 @@ void RegisterAllTypes() {
 void RegisterTraceFields(platform::Engine& engine) {
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
+  RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
 }
 

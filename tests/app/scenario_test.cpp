@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "progress/kits.h"
 #include "run/level.h"
+#include "run/pickups.h"
 #include "progress/player_data.h"
 #include "runner.h"
 #include "types.h"
