@@ -156,6 +156,7 @@ void GamePlayManager::EveryFrame() {
     PlaceLandingZone();
     ShowStatusFight("Move to the Helicopter Area!", kHelicopterRibbonMs);
   }
+  if (!isOver) return;
   if (timeHelicopter > 0) {
     timeHelicopter -= dt;
     if (timeHelicopter < 0) return;

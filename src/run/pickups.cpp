@@ -9,6 +9,7 @@
 #include "combat/skill_so.h"
 #include "combat/weapon_so.h"
 #include "platform/camera/camera.h"
+#include "platform/fx/text3d.h"
 #include "progress/sound.h"
 #include "run/game_play_manager.h"
 #include "run/reward_manager.h"
@@ -45,6 +46,27 @@ std::string TakeRandom(Engine& e, std::vector<std::string>& from) {
   std::string name = from[i];
   from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
   return name;
+}
+// The fill drawn on the ground: the child "Fill" of the loading group grows to the zone's width.
+void ShowFill(const Handle<Object>& group, float fill, float radius) {
+  Object* disc = group ? group->Find("Fill") : nullptr;
+  if (!disc) return;
+  Vec3 s = disc->localScale();
+  disc->SetLocalScale({fill * 2 * radius, s.y, fill * 2 * radius});
+}
+// A label that is either a UI text or a text in the world.
+void SetLabel(Object* o, const std::string& text) {
+  if (!o) return;
+  if (auto* t = o->GetComponent<Text>()) t->text = text;
+  if (auto* t = o->GetComponent<Text3D>()) t->SetText(text);
+}
+void ShowMessage(Object* o, bool shown) {
+  if (!o) return;
+  if (auto* g = o->GetComponent<Graphic>()) {
+    tween::Fade(*g, shown ? 1.0f : 0.0f, 0.1f);
+    return;
+  }
+  o->SetActive(shown);
 }
 int RunWeaponCount(Engine& e) {
   auto* weapons = e.FindObjectOfType<Kavrel::IRunWeapons>();
@@ -128,6 +150,7 @@ void Reward3D::EveryFrame() {
   bool full = fill_.Step(inside, waitTime, e.time().deltaTime);
   coolingDown = fill_.coolingDown;
   if (cooldown) cooldown->SetFillAmount(fill_.fill);
+  ShowFill(groupLoading, fill_.fill, radius);
   if (full) Open();
 }
 
@@ -187,8 +210,7 @@ Task RandomWeapon::Appear(Handle<RandomWeapon> self) {
   if (!self) co_return;
   if (Object* wrapper = self->object().Find("Wrapper"))
     for (Object* model : wrapper->children()) model->SetActive(model->name == self->id);
-  if (Object* name = self->object().Find("Canvas/Name/txt"))
-    if (auto* t = name->GetComponent<Text>()) t->text = self->id;
+  SetLabel(self->object().Find("Canvas/Name/txt"), self->id);
   co_await WaitMs(600);
   if (self) self->isCanTake = true;
 }
@@ -198,17 +220,14 @@ void RandomWeapon::EveryFrame() {
   if (!isCanTake || RunIsOver(e)) return;
   Object* p = PlayerOf(player, e);
   Object* full = object().Find("Canvas/WeaponIsFull");
-  auto* fullText = full ? full->GetComponent<Graphic>() : nullptr;
   if (!Within(p, object().position(), radius)) {
-    if (fullText) tween::Fade(*fullText, 0, 0.1f);
+    ShowMessage(full, false);
     return;
   }
-  if (move_.IsActive() && RunWeaponCount(e) >= kMaxWeapons) {
-    if (fullText) tween::Fade(*fullText, 1, 0.1f);
-    move_.Kill();
-  }
   if (RunWeaponCount(e) >= kMaxWeapons) {
-    if (fullText) tween::Fade(*fullText, 1, 0.1f);
+    // Hands full: a move under way stops where it is, and the pickup waits.
+    ShowMessage(full, true);
+    move_.Kill();
     return;
   }
   if (Driving()) return;
@@ -292,6 +311,7 @@ void SaveArea::EveryFrame() {
   coolingDown = fill_.coolingDown;
   if (groupLoading) groupLoading->SetActive(coolingDown);
   if (cooldown) cooldown->SetFillAmount(fill_.fill);
+  ShowFill(groupLoading, fill_.fill, radius);
   if (!full) return;
   if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(true);
   e.Destroy(&object());
