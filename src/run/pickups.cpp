@@ -227,13 +227,14 @@ void RandomWeapon::EveryFrame() {
   if (RunWeaponCount(e) >= kMaxWeapons) {
     // Hands full: a move under way stops where it is, and the pickup waits.
     ShowMessage(full, true);
-    move_.Kill();
+    tween::Kill(&object());
     return;
   }
   if (Driving()) return;
-  move_.Kill();
+  // Every frame in range starts a new move toward where the player is now; the first to end
+  // claims the weapon.
   Handle<RandomWeapon> self = this;
-  move_ = tween::Move(object(), p->position(), 0.2f).SetEase(Ease::OutQuad).OnComplete([self] {
+  tween::Move(object(), p->position(), 0.2f).SetEase(Ease::OutQuad).OnComplete([self] {
     if (self) self->Claim();
   });
 }
@@ -268,10 +269,9 @@ void Healing::EveryFrame() {
   if (!isCanTake || RunIsOver(e)) return;
   Object* p = PlayerOf(player, e);
   if (!Within(p, object().position(), radius)) return;
-  move_.Kill();
   Handle<Healing> self = this;
   Handle<Object> target = p;
-  move_ = tween::Move(object(), p->position(), 0.2f).SetEase(Ease::OutQuad).OnComplete([self, target] {
+  tween::Move(object(), p->position(), 0.2f).SetEase(Ease::OutQuad).OnComplete([self, target] {
     if (!self || !self->isClaim) return;
     self->isClaim = false;
     if (target)

@@ -81,7 +81,6 @@ class RandomWeapon : public platform::Component, public IWeaponPickup {
  private:
   static platform::Task Appear(platform::Handle<RandomWeapon> self);
   void Claim();
-  platform::Tween move_;
 };
 
 class Healing : public platform::Component {
@@ -98,7 +97,6 @@ class Healing : public platform::Component {
 
  private:
   static platform::Task Appear(platform::Handle<Healing> self);
-  platform::Tween move_;
 };
 
 // The helicopter's landing zone: standing in it for `waitTime` seconds wins the run.
