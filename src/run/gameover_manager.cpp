@@ -71,14 +71,20 @@ void GameoverManager::Gameover(bool isWIn) {
   };
   if (!isWIn) {
     play("Defeated");
-    if (txtInfo) txtInfo->text = "DEFEATED!";
+    if (txtInfo) {
+      txtInfo->text = "DEFEATED!";
+      txtInfo->color = Color{1, 0.36f, 0.3f, 1};
+    }
     // The cleared snapshot is written too: an earlier one must not survive a lost run.
     if (store) store->SaveData();
     return;
   }
   if (resultBurst) resultBurst->Play();
   play("Victory");
-  if (txtInfo) txtInfo->text = "VICTORY!";
+  if (txtInfo) {
+    txtInfo->text = "VICTORY!";
+    txtInfo->color = Color{1, 0.83f, 0.3f, 1};
+  }
   if (!r) return;
   r->playerMap += 1;
   if (r->playerMap >= kMapsPerDifficulty) {
