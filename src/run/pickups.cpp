@@ -218,6 +218,8 @@ Task RandomWeapon::Appear(Handle<RandomWeapon> self) {
 void RandomWeapon::EveryFrame() {
   Engine& e = engine();
   if (!isCanTake || RunIsOver(e)) return;
+  // Outside a run (the hub's development key drops one too) there are no slots to join.
+  if (!e.FindObjectOfType<IRunWeapons>()) return;
   Object* p = PlayerOf(player, e);
   Object* full = object().Find("Canvas/WeaponIsFull");
   if (!Within(p, object().position(), radius)) {
