@@ -13,6 +13,7 @@
 #include "combat/health_system.h"
 #include "combat/links.h"
 #include "combat/res.h"
+#include "combat/run_links.h"
 #include "combat/skill_so.h"
 #include "platform/core/engine.h"
 #include "platform/physics/vehicle.h"
@@ -780,4 +781,44 @@ TEST_F(Run, TheArrowPointsAtTheLandingZoneInTheHelicopterPhaseAndHidesNearIt) {
   EXPECT_NEAR(At("Arrow")->position().y, Player()->position().y + 2, 1e-3);
 }
 
+TEST_F(Run, AHealthPickupFliesToThePlayerAndHealsATenthOfTheMaximum) {
+  OpenRun();
+  Kavrel::HealthSystem* health = PlayerHealth();
+  health->TakeDamage(30);
+  const int before = health->health;
+  Object* pickup = engine->CreateObject("Medkit");
+  pickup->SetPosition(Player()->position() + Vec3(2, 0, 0));
+  pickup->AddComponent<Kavrel::Healing>();
+  Handle<Object> held = pickup;
+  RunFor(0.5);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(health->health, std::min(health->maxHealth, before + Kavrel::RoundHalfEven(health->maxHealth * 0.1)));
+}
+
+TEST_F(Run, ASecondBrokenWeaponNoticeWhileTheFirstShowsIsDropped) {
+  OpenRun();
+  Object* panel = At("Canvas/RunUI/WeaponDestroy");
+  const float rest = panel->localPosition().x;
+  auto pistol = engine->assets().Load<Kavrel::WeaponSO>("Weapon/Pistol");
+  auto uzi = engine->assets().Load<Kavrel::WeaponSO>("Weapon/Uzi");
+  clock->ShowWeaponBroken(pistol);
+  RunFor(0.3);
+  EXPECT_NEAR(panel->localPosition().x, rest - 180, 1e-3);
+  clock->ShowWeaponBroken(uzi);
+  EXPECT_EQ(clock->imgWeaponDestroy->sprite, pistol->icon);
+  RunFor(2);
+  EXPECT_FALSE(clock->isShow);
+  EXPECT_NEAR(panel->localPosition().x, rest, 1e-3);
+}
+
+TEST_F(Run, TheCheatButtonWorksOnlyInDevelopmentMode) {
+  for (bool dev : {false, true}) {
+    SCOPED_TRACE(dev);
+    config.developmentKeys = dev;
+    OpenRun();
+    clock->Cheat();
+    EXPECT_EQ(clock->timeRemaining <= 5, dev);
+    engine.reset();
+  }
+}
 }  // namespace
