@@ -821,4 +821,31 @@ TEST_F(Run, TheCheatButtonWorksOnlyInDevelopmentMode) {
     engine.reset();
   }
 }
+
+TEST_F(Run, TheScreenPointerNamesTheDistanceToTheLootBoxAndEmptiesWithoutOne) {
+  OpenRun();
+  // The run's own label belongs to the 3D arrow; this pointer gets one of its own.
+  engine->FindWithTag("txtDistance")->tag = "Untagged";
+  engine->Find("Arrow")->SetActive(false);
+  Object* holder = engine->CreateObject("Pointer", At("Canvas/RunUI"));
+  holder->AddComponent<RectTransform>();
+  Object* label = engine->CreateObject("Label", holder);
+  label->AddComponent<RectTransform>();
+  label->AddComponent<Text>();
+  label->tag = "txtDistance";
+  Object* arrow = engine->CreateObject("Arrow", holder);
+  arrow->AddComponent<RectTransform>();
+  Object* from = engine->CreateObject("From");
+  from->SetPosition({0, 0, 0});
+  from->AddComponent<Kavrel::DistanceReward>();
+  for (Reward3D* chest : Chests(false)) chest->object().tag = "Untagged";
+  Object* box = engine->CreateObject("Box");
+  box->tag = "LootBox";
+  box->SetPosition({3, 0, 4});
+  RunFor(0.1);
+  EXPECT_EQ(label->GetComponent<Text>()->text, "5.00m");
+  box->tag = "Untagged";
+  RunFor(0.1);
+  EXPECT_EQ(label->GetComponent<Text>()->text, "");
+}
 }  // namespace
