@@ -4,7 +4,11 @@
 // GetComponent<I>() on a known object or engine.FindObjectOfType<I>() in the scene. Where none is
 // there the step that needs it is skipped, so combat works in any scene. Content still reaches the
 // same components by their named operations; these are for code only.
+#include <memory>
+#include <vector>
+
 #include "platform/core/object.h"
+#include "progress/player_data.h"
 #include "progress/run_clock.h"
 
 namespace Kavrel {
@@ -20,8 +24,9 @@ class IRunEnd {
   virtual bool IsGameover() const = 0;
 };
 
-// The zombie summoner (Kavrel.ZombieManager, run/). Called by a car's health when it is wrecked
-// and by the driving component, which hands the zombies' attention to the car and back.
+// The zombie summoner (Kavrel.ZombieManager, run/). Called by a car's health when it is wrecked,
+// by the driving component, which hands the zombies' attention to the car and back, and by the
+// end screen, which stops the horde when the run ends.
 class ISummoner {
  public:
   virtual ~ISummoner() = default;
@@ -31,6 +36,9 @@ class ISummoner {
   virtual void SetPlayer(platform::Object* target) = 0;
   // What the zombies chase now; none leaves the choice to the object tagged "Player".
   virtual platform::Object* Target() const { return nullptr; }
+  // Every zombie of `ZombieList` stops for good: its agent and its navigation agent are switched
+  // off. Safe to call again.
+  virtual void FreezeZombies() = 0;
 };
 
 // The brain of an enemy (Kavrel.EnemyAgent, run/), on the enemy's object. Called by the hit box
@@ -77,12 +85,45 @@ class IPlayerAttack {
   virtual platform::Object* SpawnHitBox(int damage, float hitTime, bool crit) = 0;
 };
 
-// The run's weapon slots (Kavrel.GunManager, run/). Called by the stat sheet once it is rebuilt.
+class WeaponSO;
+
+// The run's weapon slots (Kavrel.GunManager, run/). Called by the stat sheet once it is rebuilt,
+// and by the run clock (start, snapshot, resume), the pause panel (its list and the discard), the
+// weapon pickup and the end screen.
 class IRunWeapons {
  public:
   virtual ~IRunWeapons() = default;
   // Re-reads the sheet's durability bonus into every slot.
   virtual void RefreshAllWeapon() = 0;
+  // Starts the slots: a fresh run gets the starter weapon, a resumed one keeps the slots restored
+  // into WeaponPlayers() just before.
+  virtual void StartGunManager(bool isNewGame) = 0;
+  // `weaponPlayers`: the slots in order, the first being the weapon in hand.
+  virtual std::vector<WeaponPlayer>& WeaponPlayers() = 0;
+  // Equips the first slot again (after a discard).
+  virtual void LoadWeaponFirst(bool withEffect) = 0;
+  // `TambahSenjata`: adds a weapon as a new slot (a picked-up drop).
+  virtual void TambahSenjata(std::shared_ptr<WeaponSO> weapon) = 0;
+  // `weaponUsed`: how many weapons this run has held.
+  virtual int WeaponUsed() const = 0;
+};
+
+// The player's weapon system (Kavrel.WeaponSystem, run/), on the player. Called by a resumed run
+// once it has put back the character it was played with.
+class IWeaponSystem {
+ public:
+  virtual ~IWeaponSystem() = default;
+  // Reloads the selected character's body and weapon.
+  virtual void UpdateCharacter() = 0;
+};
+
+// The run manager's broken-weapon notice (Kavrel.GamePlayManager, run/). Called by the run
+// weapons when a slot wears out.
+class IWeaponBrokenNotice {
+ public:
+  virtual ~IWeaponBrokenNotice() = default;
+  // Slides the notice in with the weapon's icon; a call while it shows is dropped.
+  virtual void ShowWeaponBroken(std::shared_ptr<WeaponSO> weaponSO) = 0;
 };
 
 // A map's level asset (Kavrel.LevelSO, run/), "Map/Map" + index. Read by an enemy's health and

@@ -22,10 +22,4 @@ void EnemyCollectionSO::Describe(TypeBuilder<EnemyCollectionSO>& t) { t.Field("e
 void EnemyWave::Describe(TypeBuilder<EnemyWave>& t) { t.Field("enemys", &EnemyWave::enemys); }
 void MapDetails::Describe(TypeBuilder<MapDetails>& t) { t.Field("wave", &MapDetails::wave); }
 
-void RandomWeapon::Describe(TypeBuilder<RandomWeapon>& t) {
-  t.Field("id", &RandomWeapon::id);
-  t.Field("currentAmmo", &RandomWeapon::currentAmmo);
-  t.Operation("SetId", &RandomWeapon::SetId);
-}
-
 }  // namespace Kavrel

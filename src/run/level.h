@@ -9,7 +9,6 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/ui/sprite.h"
-#include "progress/weapon_drop.h"
 
 namespace Kavrel {
 
@@ -52,16 +51,6 @@ class MapDetails : public platform::Component {
   static constexpr const char* kTypeName = "Kavrel.MapDetails";
   static void Describe(platform::TypeBuilder<MapDetails>& t);
   std::vector<EnemyWave> wave;
-};
-
-// The weapon a dropped pickup carries.
-class RandomWeapon : public platform::Component, public IWeaponPickup {
- public:
-  static constexpr const char* kTypeName = "Kavrel.RandomWeapon";
-  static void Describe(platform::TypeBuilder<RandomWeapon>& t);
-  std::string id;
-  int currentAmmo = 0;
-  void SetId(std::string weapon) override { id = std::move(weapon); }
 };
 
 }  // namespace Kavrel

@@ -9,8 +9,12 @@
 #include "platform/physics/physics.h"
 #include "run/controller_extention.h"
 #include "run/driving.h"
+#include "run/game_play_manager.h"
+#include "run/gameover_manager.h"
 #include "run/interaction_zone.h"
 #include "run/level.h"
+#include "run/pickups.h"
+#include "run/reward_manager.h"
 #include "run/zombie_manager.h"
 
 namespace holdout {
@@ -24,6 +28,15 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::ZombieManager>();
   platform::Register<Kavrel::Driving>();
   platform::Register<Kavrel::ControllerExtention>();
+  platform::Register<Kavrel::GamePlayManager>();
+  platform::Register<Kavrel::RewardManager>();
+  platform::Register<Kavrel::PauseManager>();
+  platform::Register<Reward3D>();
+  platform::Register<Kavrel::Healing>();
+  platform::Register<Kavrel::SaveArea>();
+  platform::Register<Kavrel::Arrow>();
+  platform::Register<Kavrel::DistanceReward>();
+  platform::Register<Kavrel::GameoverManager>();
 }
 
 void RegisterRunTraceFields(platform::Engine& engine) {
@@ -46,6 +59,24 @@ void RegisterRunTraceFields(platform::Engine& engine) {
                             {"health", health ? health->health : 0}};
     }
     return std::nullopt;
+  });
+  engine.trace().Add("run", [e]() -> std::optional<platform::Json> {
+    auto* clock = platform::EngineSingleton<Kavrel::GamePlayManager>::In(*e);
+    if (!clock) return std::nullopt;
+    auto* end = platform::EngineSingleton<Kavrel::GameoverManager>::In(*e);
+    auto* pause = platform::EngineSingleton<Kavrel::PauseManager>::In(*e);
+    bool driving = false;
+    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) driving = driving || driver->IsDriving();
+    platform::Json victory = nullptr;
+    if (end && end->result()) victory = *end->result();
+    return platform::Json{{"timeRemaining", static_cast<int>(clock->timeRemaining)},
+                          {"helicopter", clock->isOver},
+                          {"timeHelicopter", static_cast<int>(clock->timeHelicopter)},
+                          {"over", end && end->isGameover},
+                          {"victory", victory},
+                          {"kills", clock->enemyCount},
+                          {"coinGain", clock->coinGain},
+                          {"paused", pause && pause->isPaused}};
   });
 }
 

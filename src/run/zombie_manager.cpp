@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/enemy_agent.h"
 #include "combat/res.h"
 #include "platform/anim/animation.h"
 #include "platform/nav/nav_agent.h"
@@ -242,6 +243,17 @@ void ZombieManager::SpawnVehicle() {
   const auto& t = vehicles[static_cast<size_t>(random.Index(static_cast<int>(vehicles.size())))];
   const Vec3 at = RingPoint(kCarHeight);
   Place(*t, at, RandomYaw(), false);
+}
+
+// The end screen holds the horde where it stands: no agent decides again and no crowd agent walks.
+void ZombieManager::FreezeZombies() {
+  if (!ZombieList) return;
+  for (const auto& h : ZombieList->items) {
+    platform::Object* z = h.get();
+    if (!z) continue;
+    if (auto* brain = z->GetComponent<EnemyAgent>()) brain->SetEnabled(false);
+    if (auto* walker = z->GetComponent<platform::NavAgent>()) walker->SetEnabled(false);
+  }
 }
 
 }  // namespace Kavrel

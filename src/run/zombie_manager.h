@@ -62,6 +62,7 @@ class ZombieManager : public platform::Component, public ISummoner {
   // The object the horde chases: the car while the player drives, the player on foot.
   void SetPlayer(platform::Object* target) override { player = target; }
   platform::Object* Target() const override { return player.get(); }
+  void FreezeZombies() override;
 
   // Whole minutes survived, from the run clock (or from the summoner's start without one).
   int MinutesSurvived() const;

@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "progress/kits.h"
 #include "run/level.h"
+#include "run/pickups.h"
 #include "progress/player_data.h"
 #include "runner.h"
 #include "types.h"
@@ -202,3 +203,86 @@ TEST(MapAssets, EachMapIsATenMinuteClockReachedByEitherSpelling) {
 }
 
 }  // namespace
+
+// A played run: from the hub into "Main", backgrounded (the snapshot), quit; the next launch
+// resumes it from the hub, key G ends the clock, the helicopter clock runs out into a defeat and
+// the end screen's button leads back to the hub.
+TEST(TimedRun, TheHubResumesABackgroundedRunWhoseHelicopterClockRunsOutIntoADefeat) {
+  fs::path data = Fresh("timed-run");
+  fs::path trace = data / "trace.jsonl", first = data / "first.txt", second = data / "second.txt";
+  std::ofstream(first) << "6 click Canvas/HomeView/BtnPlay\n"
+                          "7 click Canvas/PanelCharacter/Details/Tiles/1_Rookies\n"
+                          "8 click Canvas/PanelCharacter/Details/BtnConfirm\n"
+                          "9 keydown W\n9.5 keyup W\n"
+                          "12 background\n"
+                          "12.5 quit\n";
+  auto run = [&](const fs::path& script, const fs::path& out, const std::string& seconds) {
+    Play({"--headless", "--dev", "--seed", "5", "--seconds", seconds, "--data-dir", data.string(), "--trace", out.string(),
+          "--script", script.string()});
+  };
+  run(first, trace, "20");
+  auto lines = Trace(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()["scene"], "Main");
+  ASSERT_TRUE(lines.back().contains("run"));
+  auto field = lines.back()["run"];
+  EXPECT_EQ(field["helicopter"], false);
+  EXPECT_EQ(field["over"], false);
+  EXPECT_TRUE(field["victory"].is_null());
+  EXPECT_EQ(field["paused"], false);
+  const int left = field["timeRemaining"].get<int>();
+  EXPECT_GE(left, 595);
+  auto record = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(record->inGameSave.isInGame) << "the background verb wrote the snapshot";
+  EXPECT_NEAR(record->inGameSave.timeRemaining, left, 1);
+  EXPECT_FALSE(record->inGameSave.isHellicopterCome);
+  EXPECT_GT(record->inGameSave.playerPosition.x, 1) << "where the player had walked";
+  EXPECT_EQ(record->inGameSave.activeCharacter, "1_Rookies");
+
+  std::ofstream(second) << "6 click Canvas/HomeView/BtnPlay\n"
+                           "7 click Canvas/Notice/popupConfirm/Button_Ok\n"
+                           "9 key G\n"
+                           "78 click Canvas/RunUI/Gameover/Window/BtnContinue\n";
+  fs::path trace2 = data / "trace2.jsonl";
+  run(second, trace2, "80");
+  lines = Trace(trace2);
+  auto at = [&](double t) {
+    for (auto& l : lines)
+      if (l["t"].get<double>() >= t) return l;
+    return lines.back();
+  };
+  EXPECT_EQ(at(5)["scene"], "NewHome");
+  auto resumed = at(8);
+  ASSERT_EQ(resumed["scene"], "Main") << resumed.dump();
+  EXPECT_NEAR(resumed["run"]["timeRemaining"].get<int>(), left - 1, 1) << "the clock went on from the snapshot";
+  auto helicopter = at(20);
+  EXPECT_EQ(helicopter["run"]["helicopter"], true) << helicopter.dump();
+  EXPECT_GT(helicopter["run"]["timeHelicopter"].get<int>(), 40);
+  auto end = at(76);
+  EXPECT_EQ(end["run"]["over"], true) << end.dump();
+  EXPECT_EQ(end["run"]["victory"], false);
+  EXPECT_EQ(lines.back()["scene"], "NewHome");
+  EXPECT_FALSE(lines.back().contains("run")) << "the run field leaves with the run";
+  record = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->inGameSave.isInGame);
+  EXPECT_EQ(record->playerMap, 0);
+}
+
+TEST(TimedRun, ASeededRunWithAScriptTracesTheSameTwice) {
+  fs::path data = Fresh("timed-run-twice");
+  fs::path script = data / "walk.txt";
+  std::ofstream(script) << "1 keydown D\n1.85 keyup D\n3 click Canvas/RunUI/LevelUp/Card1\n3.5 click Canvas/RunUI/LevelUp/BtnChoose\n"
+                           "4 key G\n5 background\n";
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    fs::path folder = data / std::to_string(i), trace = data / ("trace" + std::to_string(i) + ".jsonl");
+    Play({"--headless", "--dev", "--scene", "Main", "--seed", "2", "--seconds", "14", "--data-dir", folder.string(),
+          "--trace", trace.string(), "--script", script.string()});
+    traces[i] = ReadTextFile(trace).value_or("");
+  }
+  EXPECT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_NE(traces[0].find("\"helicopter\":true"), std::string::npos);
+}

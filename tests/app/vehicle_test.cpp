@@ -46,6 +46,7 @@ struct Summoner : Component, Kavrel::ISummoner {
   int vehiclesAsked = 0;
   void SpawnVehicle() override { ++vehiclesAsked; }
   void SetPlayer(Object* target) override { player = target; }
+  void FreezeZombies() override {}
 };
 
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
@@ -64,8 +65,10 @@ class Cars : public ::testing::Test {
     holdout::RegisterTraceFields(*engine);
     // Main's own summoner leaves with the zombies it has called, so that the recording fake is
     // the scene's one summoner.
-    if (Object* real = engine->Find("ZombieManager")) engine->Destroy(real);
-    for (Object* z : engine->FindAllWithTag("Enemy")) engine->Destroy(z);
+    if (Object* real = engine->Find("ZombieManager")) {
+      real->SetActive(false);
+      engine->Destroy(real);
+    }
     summoner = engine->CreateObject("Summoner")->AddComponent<Summoner>();
     Frame();
     player = engine->FindWithTag("Player");
@@ -469,7 +472,7 @@ TEST_F(Cars, AWreckWithThePlayerInsidePutsThePlayerOutBesideItAliveWithItsOwnHea
   ASSERT_EQ(engine->FindWithTag("Player"), player);
   EXPECT_TRUE(player->activeInHierarchy());
   EXPECT_FALSE(Health(player)->isDie);
-  EXPECT_TRUE(!driving->carNearBy || driving->car.get()) << "the removed wreck left reach";
+  EXPECT_FALSE(driving->carNearBy);
 }
 
 TEST_F(Cars, LeavingATruckTurnedSidewaysStepsClearOfItsBody) {

@@ -10,6 +10,7 @@
 #include "combat/links.h"
 #include "combat/run_links.h"
 #include "run/level.h"
+#include "run/pickups.h"
 #include "fixture.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/register.h"
@@ -51,6 +52,7 @@ struct Summoner : platform::Component, Kavrel::ISummoner {
   int vehiclesAsked = 0;
   void SpawnVehicle() override { ++vehiclesAsked; }
   void SetPlayer(platform::Object*) override {}
+  void FreezeZombies() override {}
 };
 
 struct Agent : platform::Component, Kavrel::IEnemyAgent {

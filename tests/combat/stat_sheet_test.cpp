@@ -311,6 +311,12 @@ class FakeGunManager : public Component, public Kavrel::IRunWeapons {
   void RefreshAllWeapon() override {
     Calls().push_back("weapons durability=" + std::to_string(Kavrel::RES::PlayerData()->durability).substr(0, 4));
   }
+  void StartGunManager(bool) override {}
+  std::vector<Kavrel::WeaponPlayer>& WeaponPlayers() override { return slots; }
+  void LoadWeaponFirst(bool) override {}
+  void TambahSenjata(std::shared_ptr<Kavrel::WeaponSO>) override {}
+  int WeaponUsed() const override { return 0; }
+  std::vector<Kavrel::WeaponPlayer> slots;
 };
 class FakeGamePlayManager : public Component, public Kavrel::IRunClock {
  public:

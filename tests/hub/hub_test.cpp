@@ -16,12 +16,14 @@
 #include "progress/currency_ui.h"
 #include "progress/data.h"
 #include "progress/notice.h"
+#include "run/game_play_manager.h"
 #include "types.h"
 
 namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
+using Kavrel::GamePlayManager;
 using Kavrel::NewHome;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -239,9 +241,10 @@ TEST_F(Hub, AnUnfinishedRunIsOfferedAndDecliningDiscardsItForGood) {
   EXPECT_EQ(hub->panel(), "character");
 }
 
-TEST_F(Hub, AcceptingTheUnfinishedRunLoadsTheRunWithTheSnapshotKept) {
+TEST_F(Hub, AcceptingTheUnfinishedRunLoadsTheRunWhichResumesFromTheSnapshot) {
   Saved([](PlayerData& r) {
     r.inGameSave.isInGame = true;
+    r.inGameSave.timeRemaining = 200;
     r.inGameSave.activeCharacter = "1_Rookies";
   });
   Open();
@@ -250,7 +253,9 @@ TEST_F(Hub, AcceptingTheUnfinishedRunLoadsTheRunWithTheSnapshotKept) {
   Notice::notice->popupConfirm->Find("Button_Ok")->GetComponent<Button>()->Press();
   RunFor(0.1);
   EXPECT_EQ(engine->activeSceneName(), "Main");
-  EXPECT_TRUE(DATA::d->playerData.inGameSave.isInGame) << "the run restores itself from it";
+  ASSERT_NE(GamePlayManager::instance, nullptr);
+  EXPECT_NEAR(GamePlayManager::instance->timeRemaining, 200, 0.2) << "the run restored itself from it";
+  EXPECT_FALSE(DATA::d->playerData.inGameSave.isInGame) << "and used it up";
 }
 
 TEST_F(Hub, ConfirmingStartsAFreshRunEvenWhenAnOldSnapshotWasLeftBehind) {

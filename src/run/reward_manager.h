@@ -1,0 +1,89 @@
+#pragma once
+// The two panels of the timed run that stop game time: the level-up panel, which offers the
+// options of the skill group a skill chest held and places the run's chests, and the pause panel,
+// which lists the run's skills and weapons, discards a weapon for coins, resumes, or leaves for
+// the hub keeping a snapshot of the run.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/skill_so.h"
+#include "platform/core/engine_singleton.h"
+#include "platform/ui/ui.h"
+
+namespace Kavrel {
+
+class RewardManager : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.RewardManager";
+  static void Describe(platform::TypeBuilder<RewardManager>& t);
+
+  static constexpr int kWeaponChests = 5;
+  static constexpr int kCardGapMs = 200;
+  static constexpr float kCardAside = 1000;
+
+  static platform::EngineSingleton<RewardManager> instance;
+  platform::Handle<platform::Text> txtDesc;
+  std::vector<platform::Handle<platform::Object>> skillTransform;
+  platform::Handle<platform::CanvasGroup> uiSkill;
+  platform::Handle<platform::Object> buttonChoose;
+  std::vector<platform::Handle<platform::Object>> boxWeaponList;
+  platform::Handle<platform::Object> currentReward;
+  bool isShowup = false;
+  SkillOption* skillOption = nullptr;
+  std::shared_ptr<SkillSO> skillSO;
+
+  void InitRewardSkill(std::shared_ptr<SkillSO> pilihanSkill);
+  void Choose();
+  void InitReward();
+  void InitWeapon();
+  void ActiveAllChest();
+
+  void OnWake() override { instance = this; }
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  void Select(size_t card);
+  void ClearSelection();
+  static platform::Task DealCards(platform::Handle<RewardManager> self, std::shared_ptr<SkillSO> group, int deal);
+  int deal_ = 0;  // a newer opening stops the cards of an older one
+};
+
+class PauseManager : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.PauseManager";
+  static void Describe(platform::TypeBuilder<PauseManager>& t);
+
+  static constexpr int kDiscardCoins = 30;
+
+  static platform::EngineSingleton<PauseManager> instance;
+  platform::Handle<platform::Object> content;
+  std::shared_ptr<platform::Template> rowTemplate;
+  platform::Handle<platform::Object> contentWeapon;
+  platform::Handle<platform::Button> btnPause;
+  platform::Handle<platform::CanvasGroup> panel;
+  platform::Handle<platform::CanvasGroup> panelDrop;
+  platform::Handle<platform::Object> groupDetail;
+  bool isPaused = false;
+
+  void OpenPause();
+  void Resume(bool withMusic);
+  void CloseDetail();
+  // Writes a snapshot of the run and leaves for the hub; nothing once the run is over.
+  void GoHome();
+  // The pause panel is open.
+  bool isOpen() const;
+
+  void OnWake() override { instance = this; }
+  void EveryFrame() override;
+  void OnDestroy() override;
+
+ private:
+  void BuildLists();
+  void ShowDetail(size_t slot);
+  void Discard(size_t slot, int lists);
+  int lists_ = 0;  // how many times the lists were built: a detail of an older list discards nothing
+};
+
+}  // namespace Kavrel
