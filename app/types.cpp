@@ -39,6 +39,7 @@ void RegisterAllTypes() {
 void RegisterTraceFields(platform::Engine& engine) {
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
+  RegisterRunTraceFields(engine);
 }
 
 }  // namespace holdout

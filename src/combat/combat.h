@@ -5,6 +5,7 @@
 #include "combat/hitbox.h"
 #include "combat/item_so.h"
 #include "combat/player_so.h"
+#include "combat/projectile_mover.h"
 #include "combat/relic_so.h"
 #include "combat/res.h"
 #include "combat/shield.h"

@@ -16,6 +16,7 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::HealthSystem>();
   platform::Register<Kavrel::Hitbox>();
   platform::Register<Kavrel::Shield>();
+  platform::Register<Qel_ProjectileMover>();
 }
 
 }  // namespace holdout
