@@ -120,13 +120,17 @@ float AttackSystem::Cooldown(const WeaponSO& weapon) const {
 }
 
 int AttackSystem::StrikeDamage(const WeaponSO& weapon, bool& crit) {
+  // In single precision, as the sheet's values are: 10 × (1 + 0.35) is 13.5 there, and rounds to 14.
   const PlayerSO* s = playerData.get();
-  double boost = s ? 1.0 + static_cast<double>(s->damageBoost) + static_cast<double>(s->damageBoost1) : 1.0;
-  int d1 = RoundHalfEven(static_cast<double>(weapon.damage) * boost);
-  int d2 = RoundHalfEven(static_cast<double>(d1) * (s ? static_cast<double>(s->currentShadowStepDamage) : 1.0));
+  float boost = s ? 1 + s->damageBoost + s->damageBoost1 : 1;
+  float v1 = static_cast<float>(weapon.damage) * boost;
+  int d1 = RoundHalfEven(v1);
+  float v2 = static_cast<float>(d1) * (s ? s->currentShadowStepDamage : 1);
+  int d2 = RoundHalfEven(v2);
   float r = engine().random().Value();
   crit = s && r < s->criticalChance;
-  int damage = crit ? RoundHalfEven(static_cast<double>(s->criticalDamage) * d2) : d2;
+  float v3 = crit ? s->criticalDamage * static_cast<float>(d2) : 0;
+  int damage = crit ? RoundHalfEven(v3) : d2;
   if (DATA::d) DATA::d->playerData.lifetimeStats.dealDamage += damage;
   return damage;
 }
