@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <type_traits>
 #include <sstream>
 
 #include "platform/core/input.h"
@@ -10,13 +12,25 @@
 namespace holdout {
 namespace {
 
+// Whole text only; a floating number must be finite ("nan" and "inf" parse, and mean nothing here).
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || p != end) return false;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
+
+// Times on the command line and in scripts: a year of seconds is far beyond any run, and keeps
+// every conversion to a frame count inside a long.
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+
+bool ParseSeconds(const std::string& s, double& out) { return ParseNumber(s, out) && out >= 0 && out <= kMaxSeconds; }
 
 }  // namespace
 
@@ -40,11 +54,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (a == "--headless") o.headless = true;
     else if (a == "--check-content") o.checkContent = true;
     else if (a == "--verbose") o.verbose = true;
+    else if (a == "--dev") o.dev = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--seconds") {
       const std::string& v = value();
       double s;
-      if (!ParseNumber(v, s) || s < 0) throw bad(v, "a number of seconds, 0 or more");
+      if (!ParseSeconds(v, s)) throw bad(v, "a number of seconds from 0 to 31536000");
       o.seconds = s;
     } else if (a == "--frames") {
       const std::string& v = value();
@@ -70,7 +85,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--at") {
       const std::string& v = value();
       double s;
-      if (!ParseNumber(v, s) || s < 0) throw bad(v, "a number of seconds, 0 or more");
+      if (!ParseSeconds(v, s)) throw bad(v, "a number of seconds from 0 to 31536000");
       o.screenshotAt = s;
     } else if (a == "--data-dir") o.dataDir = value();
     else if (a == "--scene") o.scene = value();
@@ -82,6 +97,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
   if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};
+  if (!o.screenshot.empty() && o.headless)
+    throw UsageError{"--screenshot needs a window: a headless run draws nothing (run it under Xvfb instead)"};
   return o;
 }
 
@@ -102,7 +119,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 
     ScriptEvent e;
     e.where = where;
-    if (!ParseNumber(w[0], e.t) || e.t < 0) throw fail("expected a time in seconds, not \"" + w[0] + "\"");
+    if (!ParseSeconds(w[0], e.t)) throw fail("expected a time in seconds from 0 to 31536000, not \"" + w[0] + "\"");
     if (w.size() < 2) throw fail("expected a verb after the time");
     e.verb = w[1];
     std::vector<std::string> args(w.begin() + 2, w.end());

@@ -30,6 +30,7 @@ struct Options {
   std::string contentDir;
   bool checkContent = false;
   bool verbose = false;
+  bool dev = false;  // the development keys answer
   bool help = false;
 };
 

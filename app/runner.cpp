@@ -10,7 +10,9 @@
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 #include "platform/ui/ui.h"
+#include "progress/notice.h"
 #include "types.h"
 #include "window_mode.h"
 
@@ -129,6 +131,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     config.seed = o.seed;
     config.screenSize = o.size;
     config.headless = o.headless || !DisplayAvailable();
+    config.developmentKeys = o.dev;
     if (!fs::is_directory(config.contentRoot / "scenes"))
       throw UsageError{"no content at " + config.contentRoot.string() + " (expected a scenes folder)"};
     auto engine = std::make_unique<Engine>(config);
@@ -144,16 +147,24 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     }
     RegisterTraceFields(e);
 
-    std::string first = o.scene;
-    if (first.empty()) {
-      if (e.buildList().empty()) throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
-      first = e.buildList().front();
-    } else if (!fs::exists(config.contentRoot / "scenes" / (first + ".json"))) {
-      throw UsageError{"--scene " + first + ": no such scene"};
+    if (!o.scene.empty() && !fs::exists(config.contentRoot / "scenes" / (o.scene + ".json"))) {
+      std::string names;
+      for (auto& n : e.buildList()) names += (names.empty() ? "" : ", ") + n;
+      throw UsageError{"--scene " + o.scene + ": no such scene (the build list has " +
+                       (names.empty() ? "none" : names) + ")"};
     }
-    e.LoadSceneNow(first);
+    if (e.buildList().empty() && o.scene.empty())
+      throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
     // Every launch begins in the first scene; --scene is the development way past the guard.
-    if (o.scene.empty()) Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e);
+    Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
+
+    // A player should know before playing that nothing will be kept.
+    std::string dataProblem;
+    if (std::string why; !CheckWritableFolder(e.dataFolder(), &why)) {
+      dataProblem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
+                    "): progress will not be kept.";
+      ReportProblem(dataProblem);
+    }
 
     TraceWriter trace(o.trace);
     const float dt = 1.0f / static_cast<float>(o.fps);
@@ -172,6 +183,11 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (window && !fixedStep && o.seconds) frameLimit = -1;
     for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
       if (window && !window->Pump()) break;
+      // Shown on the first scene that has a notice panel (the splash has none).
+      if (window && !dataProblem.empty() && Notice::notice) {
+        Notice::notice->NotifUp("Nothing is saved", dataProblem);
+        dataProblem.clear();
+      }
       float step = fixedStep ? dt : window->FrameTime();
       double frameTime = e.time().unscaledTime + step;
       running = ApplyScript(e, script, nextEvent, frameTime, screenshots);

@@ -15,6 +15,7 @@
 #include "combat/register.h"
 #include "control/register.h"
 #include "run/register.h"
+#include "hub/register.h"
 
 namespace holdout {
 
@@ -34,12 +35,14 @@ void RegisterAllTypes() {
   RegisterCombatTypes();
   RegisterControlTypes();
   RegisterRunTypes();
+  RegisterHubTypes();
 }
 
 void RegisterTraceFields(platform::Engine& engine) {
   RegisterHealthTraceFields(engine);
   RegisterControlTraceFields(engine);
   RegisterRunTraceFields(engine);
+  RegisterHubTraceFields(engine);
 }
 
 }  // namespace holdout

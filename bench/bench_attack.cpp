@@ -46,7 +46,7 @@ struct Yard {
     auto* guns = slots->AddComponent<Kavrel::GunManager>();
     guns->defaultWeapon = engine->assets().Load<Kavrel::WeaponSO>("Weapon/Pistol");
     slots->SetActive(true);
-    player = engine->Instantiate("Characters/Player");
+    player = engine->Instantiate("Actors/RunPlayer");
     attack = player->GetComponent<Kavrel::AttackSystem>();
     targets = player->GetComponent<Kavrel::TargetSystem>();
     auto list = Kavrel::RES::EnemyList();

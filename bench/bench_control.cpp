@@ -29,7 +29,7 @@ void BM_PlayerFrame(benchmark::State& state) {
   Object* ground = engine.CreateObject("Ground");
   ground->SetPosition({0, -0.5f, 0});
   ground->AddComponent<BoxCollider>()->size = {1000, 1, 1000};
-  Object* player = engine.Instantiate("Characters/Player");
+  Object* player = engine.Instantiate("Actors/Player");
   if (!player) {
     state.SkipWithError("no player template");
     return;

@@ -83,6 +83,73 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
+
+class Part : public Component {
+ public:
+  static constexpr const char* kTypeName = "Bench.Part";
+  static void Describe(TypeBuilder<Part>&) {}
+};
+class PartB : public Part {
+ public:
+  static constexpr const char* kTypeName = "Bench.PartB";
+  static void Describe(TypeBuilder<PartB>&) {}
+};
+class PartC : public Part {
+ public:
+  static constexpr const char* kTypeName = "Bench.PartC";
+  static void Describe(TypeBuilder<PartC>&) {}
+};
+
+// 10000 handles to components, half of whose targets are gone, each resolved once: the cost of
+// the check every game component makes before using a reference.
+void BM_HandleResolve(benchmark::State& state) {
+  Register<Part>();
+  Engine engine(Config(kBenchContent));
+  constexpr int kCount = 10000;
+  std::vector<Handle<Part>> handles;
+  handles.reserve(kCount);
+  std::vector<Object*> doomed;
+  for (int i = 0; i < kCount; ++i) {
+    Object* o = engine.CreateObject("H");
+    handles.emplace_back(o->AddComponent<Part>());
+    if (i % 2) doomed.push_back(o);
+  }
+  for (Object* o : doomed) engine.Destroy(o);
+  engine.Frame(1 / 60.f);
+  for (auto _ : state) {
+    int live = 0;
+    for (auto& h : handles) live += h.get() != nullptr;
+    benchmark::DoNotOptimize(live);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_HandleResolve);
+
+// N objects with three components each, made and destroyed within one frame (a horde's wave).
+void BM_ObjectChurn(benchmark::State& state) {
+  Register<Part>();
+  Register<PartB>();
+  Register<PartC>();
+  Engine engine(Config(kBenchContent));
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Object*> made;
+  made.reserve(static_cast<size_t>(n));
+  for (auto _ : state) {
+    made.clear();
+    for (int i = 0; i < n; ++i) {
+      Object* o = engine.CreateObject("C");
+      o->AddComponent<Part>();
+      o->AddComponent<PartB>();
+      o->AddComponent<PartC>();
+      made.push_back(o);
+    }
+    for (Object* o : made) engine.Destroy(o);
+    engine.Frame(1 / 60.f);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ObjectChurn)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

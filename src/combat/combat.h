@@ -1,6 +1,7 @@
 #pragma once
 // Combat: the stat sheet, the authored combat assets and the loader of the shared assets; hit
 // points, damage and shields.
+#include "combat/character_so.h"
 #include "combat/health_system.h"
 #include "combat/hitbox.h"
 #include "combat/item_so.h"

@@ -96,19 +96,6 @@ void HealthSystem::OnStart() {
 
   if (isPlayer && playerData && playerData->recovery > 0)
     InvokeRepeating("RecoveryHPSkill", kRecoveryPeriod, kRecoveryPeriod);
-
-  // The sounds of this object's hits and death are loaded now rather than at the first hit.
-  RunLinks& links = RunLinks::Of(engine());
-  const std::string& tag = object().tag;
-  if (isPlayer) {
-    links.Sound("Gameplay/Hit");
-    links.Sound("Heal");
-  } else if (tag == kEnemyTag) {
-    links.Sound("ZombieSplat");
-    links.Sound("Coin");
-  } else if (tag == kCarTag) {
-    links.Sound("CarExplode");
-  }
 }
 
 bool HealthSystem::HitAndDeathEffects() const {
@@ -142,10 +129,9 @@ int HealthSystem::StartingMaximum() const {
 
 bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
   Engine& e = engine();
-  RunLinks& links = RunLinks::Of(e);
   const std::string& tag = object().tag;
 
-  if (tag == kEnemyTag) PlaySound(links.Sound("ZombieSplat"));
+  if (tag == kEnemyTag) PlaySoundPath("SFX/ZombieSplat");
   if (tag == kCarTag) {
     if (playerData && playerData->currentShieldCount > 0) {
       SpendShieldCharge();
@@ -162,7 +148,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       SpendShieldCharge();
       return false;
     }
-    PlaySound(e, "Gameplay/Hit");
+    PlaySound("Gameplay/Hit");
     float r = e.random().Value();
     if (playerData && r < playerData->evasion) {
       evaded = true;
@@ -227,7 +213,7 @@ void HealthSystem::RestoreHeal(float howMuch) {
 
 void HealthSystem::RestoreHealth() {
   RestoreHeal(static_cast<float>(RoundHalfEven(static_cast<float>(maxHealth) * 0.1f)));
-  PlaySound(engine(), "Heal");
+  PlaySound("Heal");
 }
 
 void HealthSystem::RecoveryHPSkill() {
@@ -309,7 +295,7 @@ void HealthSystem::EnemyRewards() {
   }
 
   if (random.Value() >= kCoinDropChance) {
-    PlaySound(e, "Coin");
+    PlaySound("Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
     if (CurrencyUI* bar = CurrencyUI::currencyUI) {
       bar->InitRewardCurrrency("coin", coins);
@@ -350,9 +336,8 @@ void HealthSystem::Wreck() {
 }
 
 Task HealthSystem::ExplodeSoundLater(Handle<HealthSystem> self) {
-  Engine* e = &self->engine();
   co_await WaitMs(kExplodeSoundMs);
-  PlaySound(*e, "CarExplode");
+  if (self) PlaySoundPath("SFX/CarExplode");
 }
 
 void HealthSystem::ZombieDeathImpact() {

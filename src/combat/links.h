@@ -4,15 +4,10 @@
 // GetComponent<I>() on a known object or engine.FindObjectOfType<I>() in the scene. Where none is
 // there the step that needs it is skipped, so combat works in any scene. Content still reaches the
 // same components by their named operations; these are for code only.
-#include <memory>
-
-#include "platform/core/asset.h"
 #include "platform/core/object.h"
 #include "progress/run_clock.h"
 
 namespace Kavrel {
-
-class WeaponSO;
 
 // The end screen (Kavrel.GameoverManager, run/). Called by the player's death (health), the
 // helicopter timeout (run clock) and the landing zone.
@@ -99,17 +94,6 @@ class IPlayerMover {
  public:
   virtual ~IPlayerMover() = default;
   virtual void SetCanMove(bool on) = 0;
-};
-
-// A playable character's asset ("Characters/" + name, Kavrel.CharacterSO). Read by the run's
-// weapon slots (the starter weapon) and the player's weapon holder (the body mesh).
-class ICharacter {
- public:
-  virtual ~ICharacter() = default;
-  // `starterWeapon`: the weapon a fresh run starts with; none when the asset names none.
-  virtual std::shared_ptr<WeaponSO> StarterWeapon() const = 0;
-  // `mesh`: the body used in the run (a model asset); none keeps the body as it is.
-  virtual std::shared_ptr<platform::Asset> BodyMesh() const = 0;
 };
 
 }  // namespace Kavrel

@@ -1,5 +1,6 @@
 #include "combat/register.h"
 
+#include "combat/character_so.h"
 #include "combat/combat.h"
 #include "platform/core/reflect.h"
 
@@ -13,6 +14,7 @@ void RegisterCombatTypes() {
   platform::Register<Kavrel::RelicSO>();
   platform::Register<Kavrel::TalentSO>();
   platform::Register<Kavrel::ItemSO>();
+  platform::Register<CharacterSO>();
   platform::Register<Kavrel::HealthSystem>();
   platform::Register<Kavrel::Hitbox>();
   platform::Register<Kavrel::Shield>();

@@ -1,34 +1,18 @@
 #include "combat/run_links.h"
 
 #include <cmath>
+#include <string>
 
-#include "platform/core/content_error.h"
-
-using namespace platform;
+#include "progress/sound.h"
 
 namespace Kavrel {
 
-std::shared_ptr<SoundEffect> RunLinks::Sound(std::string_view key) {
-  for (auto& [k, sfx] : sounds_)
-    if (k == key) return sfx;
-  std::shared_ptr<SoundEffect> sfx;
-  std::string path = "SFX/" + std::string(key);
-  try {
-    sfx = engine().assets().Load<SoundEffect>(path);
-  } catch (const ContentError& e) {
-    Log::Error(std::string("health: the sound \"") + path + "\" cannot be used: " + e.what());
-  }
-  sounds_.emplace_back(std::string(key), sfx);
-  return sfx;
+void PlaySound(std::string_view key) {
+  if (SFXManager::s) SFXManager::s->Play(std::string(key));
 }
 
-void PlaySound(const std::shared_ptr<SoundEffect>& sfx) {
-  if (sfx && SFXManager::s) SFXManager::s->PlaySFX(*sfx);
-}
-
-void PlaySound(Engine& engine, std::string_view key) {
-  if (!SFXManager::s || SFXManager::s->muteSound) return;
-  PlaySound(RunLinks::Of(engine).Sound(key));
+void PlaySoundPath(std::string_view path) {
+  if (SFXManager::s) SFXManager::s->LoadSFX(std::string(path));
 }
 
 int RoundHalfEven(double v) {

@@ -45,4 +45,8 @@ class TalentSO : public platform::Asset {
   float value = 0;  // the bonus per rank
 };
 
+// The talent screen's name of a bonus kind ("Max Health" ... "EXP Gain"); "Attack" for a value
+// outside the list.
+const char* TypeBuffText(TalentSO::TypeBuff buff);
+
 }  // namespace Kavrel

@@ -81,8 +81,67 @@ void UIJoystick::EveryFrame() {
     return;
   }
   SetOpacity(_initialOpacity);
+  HoldKeys();
   if (isTouching) HoldStick();
   if (dashTouching) HoldDash();
+}
+
+namespace {
+constexpr const char* kDashKeys[] = {"LeftShift", "GamepadSouth", "GamepadRightTrigger"};
+}  // namespace
+
+bool UIJoystick::DashKeyHeld() const {
+  const Input& in = engine().input();
+  return std::any_of(std::begin(kDashKeys), std::end(kDashKeys), [&](const char* k) { return in.GetKey(k); });
+}
+
+bool UIJoystick::DashKeyPressed() const {
+  const Input& in = engine().input();
+  return std::any_of(std::begin(kDashKeys), std::end(kDashKeys), [&](const char* k) { return in.GetKeyDown(k); });
+}
+
+Vec2 UIJoystick::KeysValue() const {
+  const Input& in = engine().input();
+  auto held = [&](const char* a, const char* b) { return in.GetKey(a) || in.GetKey(b); };
+  Vec2 v{0};
+  if (held("D", "Right")) v.x += 1;
+  if (held("A", "Left")) v.x -= 1;
+  if (held("W", "Up")) v.y += 1;
+  if (held("S", "Down")) v.y -= 1;
+  if (v == Vec2(0)) v = in.gamepadStick();
+  if (!_horizontalAxisEnabled) v.x = 0;
+  if (!_verticalAxisEnabled) v.y = 0;
+  float length = glm::length(v);
+  return length > 1 ? v / length : v;
+}
+
+void UIJoystick::HoldKeys() {
+  if (!dashTouching && DashKeyPressed()) {
+    BeginDash();
+    dashByKeys_ = true;
+  }
+  if (isTouching || dashTouching) {
+    keysSteering_ = false;  // a touch or a dash owns the stick now
+    return;
+  }
+  Vec2 value = KeysValue();
+  if (value == Vec2(0)) {
+    if (keysSteering_) ResetJoystick();  // the zero vector, once
+    keysSteering_ = false;
+    return;
+  }
+  if (!keysSteering_) {
+    // The stick shows the keys where it stands.
+    Vec3 base = _background ? _background->object().position() : Vec3(_neutralPosition, 0);
+    _neutralPosition = {base.x, base.y};
+  }
+  keysSteering_ = true;
+  _joystickValue = value;
+  Vec2 knob = _neutralPosition + value * _maxRange;
+  _newJoystickPosition = {knob.x, knob.y, 0};
+  if (_knobTransform) _knobTransform->SetPosition(_newJoystickPosition);
+  SetOpacity(_pressedOpacity);
+  inputChannel->OnJoystickUpdated(_joystickValue);
 }
 
 void UIJoystick::TouchDown() {
@@ -121,19 +180,29 @@ void UIJoystick::TouchUp() {
   ResetJoystick();
 }
 
-void UIJoystick::DashTouchDown() {
+void UIJoystick::BeginDash() {
   dashTouching = true;
+  dashByKeys_ = false;
   if (inputChannel && inputChannel->DashReady) {
     inputChannel->IsDashing = true;
     inputChannel->PrepareDash.Raise();
   }
-  _neutralPosition = Pointer();
   _dashTouchTime = 0;
 }
 
+void UIJoystick::DashTouchDown() {
+  BeginDash();
+  _neutralPosition = Pointer();
+}
+
 void UIJoystick::HoldDash() {
-  Vec2 offset;
-  _joystickValue = ValueFromPointer(offset);
+  if (dashByKeys_) {
+    if (!DashKeyHeld()) return DashTouchUp();
+    _joystickValue = KeysValue();
+  } else {
+    Vec2 offset;
+    _joystickValue = ValueFromPointer(offset);
+  }
   _dashTouchTime += engine().time().unscaledDeltaTime;
   if (anyAxis()) inputChannel->OnJoystickUpdated(_joystickValue);
   if (_dashTouchTime > kDashAutoRelease) DashTouchUp();
@@ -141,6 +210,7 @@ void UIJoystick::HoldDash() {
 
 void UIJoystick::DashTouchUp() {
   if (!dashTouching) return;
+  dashByKeys_ = false;
   _joystickValue = {0, 0};
   if (inputChannel) {
     inputChannel->OnJoystickUpdated(_joystickValue);

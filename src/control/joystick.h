@@ -7,6 +7,11 @@
 // Positions are the engine's primary pointer, in screen pixels: the base (a canvas group whose
 // first child is the knob) jumps to where the touch began and the knob follows the finger up to
 // `_maxRange` pixels away.
+//
+// Keys and the gamepad drive the same path: W A S D or the arrows (else the gamepad's left stick)
+// steer as a touch would, the knob showing the direction; letting go sends (0, 0) once. Left Shift,
+// the gamepad's south button or its right trigger are the dash button: hold to aim with the
+// movement keys or the stick, release to dash (by itself after 2 seconds). A touch wins over them.
 #include <memory>
 
 #include "control/input_channel.h"
@@ -52,6 +57,10 @@ class UIJoystick : public platform::Component {
   void DashTouchDown();
   void DashTouchUp();
 
+  // The direction the movement keys ask for (a held diagonal has length 1), else the gamepad's
+  // stick; each axis only when enabled.
+  platform::Vec2 KeysValue() const;
+
   // sign(p) * clamp(|p| / _maxRange, 0, 1); 0 with no range.
   float EvaluateInputValue(float p) const;
 
@@ -63,6 +72,12 @@ class UIJoystick : public platform::Component {
   void ResetJoystick();
   void HoldStick();
   void HoldDash();
+  void HoldKeys();
+  void BeginDash();
+  bool DashKeyHeld() const;
+  bool DashKeyPressed() const;
+  bool keysSteering_ = false;  // the keys or the pad moved the stick last frame
+  bool dashByKeys_ = false;    // the dash being aimed came from a key or the pad
   bool anyAxis() const { return _horizontalAxisEnabled || _verticalAxisEnabled; }
   SubscriptionId activeSubscription_ = 0;
 };

@@ -76,7 +76,7 @@ bool TamblewickMover::ReadHealth(int& health) const {
 
 void TamblewickMover::EveryFrame() {
   // A desktop debugging aid: rebuild the stat sheet.
-  if (engine().input().GetKeyUp("R") && playerData) playerData->LoadStats();
+  if (engine().config().developmentKeys && engine().input().GetKeyUp("R") && playerData) playerData->LoadStats();
   if (!inputChannel || !inputChannel->IsActive) return;
   if (dashTimer > 0) {
     inputChannel->DashReady = false;

@@ -4,8 +4,12 @@
 
 namespace Pellacore::Tamblewick::Booting {
 
-void AutoBootSceneLoader::LoadLoadingScene(platform::Engine& engine) {
-  if (engine.buildList().empty() || engine.activeSceneIndex() == 0) return;
+void AutoBootSceneLoader::LoadLoadingScene(platform::Engine& engine, const std::string& requested) {
+  if (!requested.empty()) {
+    engine.LoadSceneNow(requested);
+    return;
+  }
+  if (engine.buildList().empty()) return;
   engine.LoadSceneNow(engine.buildList().front());
 }
 

@@ -65,37 +65,47 @@ void DATA::OnDestroy() {
 void DATA::LoadData() {
   const std::string path = FilePath();
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  if (!std::filesystem::exists(path, ec) && !ec) {
     Log::Info("Load failed!");
     CreateData();
   } else {
-    auto text = ReadTextFile(path);
+    std::string why;
+    auto text = ReadTextFile(path, &why);
     if (!text) {
-      ReportProblem("cannot read " + path + "; starting with a new record and leaving the file as it is");
-      CreateData();
+      SetAside(path, "cannot be read (" + why + ")");
     } else if (text->empty()) {
       Log::Info("Load failed!");
       CreateData();
+    } else if (auto record = PlayerData::FromJson(*text, &why)) {
+      playerData = std::move(*record);
     } else {
-      std::string why;
-      if (auto record = PlayerData::FromJson(*text, &why)) {
-        playerData = std::move(*record);
-      } else {
-        // Never lose a record that could not be read: keep it beside the new one.
-        auto aside = DamagedName(path);
-        std::filesystem::rename(path, aside, ec);
-        ReportProblem("the save file " + path + " is damaged (" + why + "); " +
-                      (ec ? "could not move it aside: " + ec.message() : "kept as " + aside.string()) +
-                      "; starting with a new record");
-        CreateData();
-      }
+      SetAside(path, "is damaged (" + why + ")");
     }
   }
   Log::Info("Load success from " + path);
 }
 
+void DATA::SetAside(const std::string& path, const std::string& fault) {
+  // Never lose a record that could not be read: keep it beside the new one, or, when even that
+  // fails, write nothing over it for the rest of the session.
+  auto aside = DamagedName(path);
+  std::string why;
+  if (MoveFile(path, aside, &why)) {
+    ReportProblem("the save file " + path + " " + fault + "; kept as " + aside.string() + "; starting with a new record");
+  } else {
+    refusedPath_ = path;
+    ReportProblem("the save file " + path + " " + fault + " and cannot be moved aside (" + why +
+                  "); starting with a new record that will not be saved over it");
+  }
+  CreateData();
+}
+
 bool DATA::SaveData() {
   const std::string path = FilePath();
+  if (!refusedPath_.empty() && refusedPath_ == path) {
+    ReportProblem("Save refused: " + path + " holds a record that could not be read or moved aside");
+    return false;
+  }
   std::string error;
   if (!WriteFileAtomic(path, playerData.ToJson(), &error)) {
     ReportProblem("Save failed: " + error);
@@ -147,7 +157,7 @@ MyItem* DATA::FindMyItem(const std::string& ID) {
 void DATA::ReloadActiveScene() { engine().LoadScene(engine().activeSceneName()); }
 
 void DATA::EveryFrame() {
-  if (removed_) return;
+  if (removed_ || !engine().config().developmentKeys) return;
   Input& in = engine().input();
   if (in.GetKeyUp("Space")) {
     SaveData();

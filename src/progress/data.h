@@ -18,7 +18,7 @@ class DATA : public platform::Component {
 
   void LoadData();
   // Writes the whole record, replacing the file atomically. False (and the old file kept) when the
-  // write fails.
+  // write fails, or when the file holds a record that could be neither read nor moved aside.
   bool SaveData();
   void CreateData();
   void HapusData();
@@ -49,5 +49,9 @@ class DATA : public platform::Component {
   void ReloadActiveScene();
   void DropRandomWeapon();
   void SkipRunClock();
+  // Moves an unreadable record aside and starts a new one; `fault` says what was wrong.
+  void SetAside(const std::string& path, const std::string& fault);
   bool removed_ = false;
+  // The file this session must not write: it holds a record that could be neither read nor moved.
+  std::string refusedPath_;
 };

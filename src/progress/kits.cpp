@@ -40,7 +40,7 @@ void TovikKits::Loading(std::function<void()> act) {
     if (act) act();
     return;
   }
-  Handle<Object> soundObj = sound, caption = text, self = &object();
+  Handle<Object> soundObj = sound, caption = text;
   Handle<Object> logoHandle = logoObj;
   Sequence s = tween::NewSequence(logoObj);
   s.AppendInterval(0.1f);

@@ -15,6 +15,29 @@ void Notice::Describe(TypeBuilder<Notice>& t) {
 
 void Notice::OnWake() { notice = this; }
 
+bool Notice::IsUp() const {
+  const CanvasGroup* g = overlay();
+  return g && g->blocksRaycasts;
+}
+
+void Notice::Dismiss() {
+  bool confirm = popupConfirm && popupConfirm->activeSelf();
+  Object* shown = confirm ? popupConfirm.get() : popup.get();
+  if (Button* b = ButtonUnder(shown, confirm ? "Button_Cancel" : "Button_Ok")) b->onClick.Invoke();
+  else HideNotif();
+  // A button whose listeners were already cleared leaves the message up: close it anyway.
+  if (IsUp()) HideNotif();
+}
+
+bool Notice::OwnsEscape() const { return IsUp() || escapeFrame_ == engine().time().frameCount; }
+
+void Notice::EveryFrame() {
+  if (engine().input().GetKeyDown("Escape") && notice == this && IsUp()) {
+    escapeFrame_ = engine().time().frameCount;
+    Dismiss();
+  }
+}
+
 void Notice::OnDestroy() {
   if (notice == this) notice = nullptr;
 }

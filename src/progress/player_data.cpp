@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/utf8.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -20,7 +22,11 @@ struct Writer {
   std::string out;
   bool first = true;
 
-  void Text(const std::string& s) {
+  // A text that is not well-formed UTF-8 (a name cut inside a sequence) is written with the bad
+  // bytes replaced, since the reader refuses the whole file otherwise.
+  void Text(const std::string& raw) {
+    std::string fixed;
+    const std::string& s = platform::IsValidUtf8(raw) ? raw : (fixed = platform::ValidUtf8(raw));
     out += '"';
     for (unsigned char c : s) {
       switch (c) {
@@ -109,6 +115,10 @@ struct Reader {
       v = j.get<bool>();
     } else if constexpr (std::is_same_v<T, int> || std::is_enum_v<T>) {
       if (!j.is_number_integer()) Fail(at, "a whole number");
+      // Beyond the signed 64-bit range the reader keeps the number unsigned; read as signed it
+      // would wrap to a small negative value.
+      if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        Fail(at, "a whole number within 32 bits");
       int64_t n = j.get<int64_t>();
       if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
         Fail(at, "a whole number within 32 bits");
@@ -116,6 +126,8 @@ struct Reader {
     } else if constexpr (std::is_same_v<T, float>) {
       if (!j.is_number()) Fail(at, "a number");
       v = j.get<float>();
+      // Beyond a float's range the value would be kept as infinity and written back as 0.
+      if (!std::isfinite(v)) Fail(at, "a number within the range of a float");
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) Fail(at, "a text");
       v = j.get<std::string>();

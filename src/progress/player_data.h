@@ -6,6 +6,7 @@
 // JSON form of "PlayerData.json" (one compact line, keys in declaration order, enumerations as
 // integers, missing keys keep the constructor defaults, unknown keys ignored).
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,10 +60,17 @@ class Currency {
   }
 
  private:
+  // Sums saturate at the ends of int: a record never wraps from rich to deep in debt.
   static void Apply(int& balance, int& gained, int& spent, int val) {
-    balance += val;
-    if (val >= 1) gained += val;
-    else spent += val;
+    balance = SaturatingAdd(balance, val);
+    if (val >= 1) gained = SaturatingAdd(gained, val);
+    else spent = SaturatingAdd(spent, val);
+  }
+  static int SaturatingAdd(int a, int b) {
+    int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
   }
 };
 

@@ -12,9 +12,9 @@ void SoundEffect::Describe(TypeBuilder<SoundEffect>& t) {
   t.Field("randomPitch", &SoundEffect::randomPitch);
 }
 
-std::shared_ptr<AudioClip> SoundEffect::GetClip() const {
+std::shared_ptr<AudioClip> SoundEffect::GetClip(Random& random) const {
   if (clips.empty()) return nullptr;
-  return clips[static_cast<size_t>(Engine::Current().random().Index(static_cast<int>(clips.size())))];
+  return clips[static_cast<size_t>(random.Index(static_cast<int>(clips.size())))];
 }
 
 void SFXManager::Describe(TypeBuilder<SFXManager>& t) {
@@ -67,11 +67,11 @@ void SFXManager::PlaySFX(const SoundEffect& sfx) {
   AudioSource* source = ChooseSource();
   if (!source) return;
   source->volume = sfx.volume;
-  source->clip = sfx.GetClip();
+  source->clip = sfx.GetClip(random);
   std::erase_if(lastAudioSources, [source](const Handle<AudioSource>& h) { return h.get() == source; });
   lastAudioSources.emplace_back(source);
   if (sfx.randomPitch) {
-    Random& r = engine().random();
+    Random& r = random;
     float d = r.Value() / 10.0f;
     if (r.Value() <= 0.5f) d = -d;
     source->pitch = 1 + d;
@@ -87,7 +87,7 @@ namespace {
 // Waits for a background load on later frames, then hands the sound to `then` if the service
 // is still there.
 Task LoadThen(Handle<SFXManager> self, std::string path, void (*then)(SFXManager&, const std::string&, const SoundEffect&)) {
-  auto request = Engine::Current().assets().LoadAsync(path);
+  auto request = Engine::Current().assets().LoadAtNextFrameStart(path);
   // Named first: this compiler frees a capture of a lambda written inside the co_await too soon.
   auto loaded = [request] { return request->isDone; };
   co_await WaitUntil(loaded);
@@ -123,7 +123,7 @@ void SFXManager::LoadMusic(std::string path) {
 
 void SFXManager::PlayMusic(const SoundEffect& sfx) {
   if (!musicSources) return;
-  musicClip = sfx.GetClip();
+  musicClip = sfx.GetClip(random);
   musicSources->clip = musicClip;
   musicSources->Play();
   musicSources->loop = true;

@@ -7,6 +7,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_singleton.h"
+#include "platform/core/random.h"
 
 // An authored sound: one of its clips is played, at its volume, optionally with a varied pitch.
 class SoundEffect : public platform::Asset {
@@ -16,8 +17,8 @@ class SoundEffect : public platform::Asset {
   std::vector<std::shared_ptr<platform::AudioClip>> clips;
   float volume = 1;
   bool randomPitch = false;
-  // A clip chosen uniformly, or none when there are none.
-  std::shared_ptr<platform::AudioClip> GetClip() const;
+  // A clip chosen uniformly with `random`, or none when there are none.
+  std::shared_ptr<platform::AudioClip> GetClip(platform::Random& random) const;
 };
 
 class SFXManager : public platform::Component {
@@ -37,6 +38,9 @@ class SFXManager : public platform::Component {
   std::shared_ptr<platform::AudioClip> musicClip;
   std::shared_ptr<SoundEffect> win, lose;
   std::vector<std::shared_ptr<SoundEffect>> Cacher;
+  // Clip choice and pitch draw from here, never from the game's seeded generator: whether sound is
+  // muted must not change a seeded run.
+  platform::Random random{0x50f7d5u};
 
   // Plays "SFX/" + key once it has loaded in the background.
   void Play(std::string key);

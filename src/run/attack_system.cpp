@@ -13,6 +13,7 @@
 #include "platform/fx/particles.h"
 #include "platform/physics/physics.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 #include "run/gun_manager.h"
 
 using namespace platform;
@@ -26,6 +27,11 @@ constexpr float kMeleeWindUp = 0.25f, kRangedWindUp = 0.1f;
 constexpr const char* kPlayerTag = "Player";
 
 int TruncMs(float seconds) { return static_cast<int>(std::trunc(seconds * 1000.0f)); }
+
+// The weapon's own sound, already loaded with it, on the sound service when there is one.
+void PlayWeaponSound(const WeaponSO& weapon) {
+  if (weapon.soundEffect && SFXManager::s) SFXManager::s->PlaySFX(*weapon.soundEffect);
+}
 }  // namespace
 
 void ComboList::Describe(TypeBuilder<ComboList>& t) {
@@ -301,7 +307,7 @@ Object* AttackSystem::SpawnHitBox(int damage, float hitTime, bool crit) {
 
 Object* AttackSystem::SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int damage, float hitTime, bool crit) {
   if (!weapon) return nullptr;
-  if (weapon->soundEffect) PlaySound(weapon->soundEffect);
+  PlayWeaponSound(*weapon);
   const Object* proto = weapon->projectile ? weapon->projectile->root() : nullptr;
   Object* point = firePoint ? firePoint.get() : &object();
   // Only a hit box carries the damage: a ranged weapon's shot has none, and made under the player
@@ -319,7 +325,7 @@ Object* AttackSystem::SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int
 }
 
 void AttackSystem::FireVolley(const std::shared_ptr<WeaponSO>& weapon, int damage, bool crit) {
-  if (weapon->soundEffect) PlaySound(weapon->soundEffect);
+  PlayWeaponSound(*weapon);
   Object* point = firePoint ? firePoint.get() : &object();
   if (weapon->spread) {
     Object* spreads = fireSpread.get();

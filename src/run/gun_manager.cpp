@@ -22,25 +22,16 @@ namespace Kavrel {
 EngineSingleton<GunManager> GunManager::instance;
 EngineSingleton<WeaponSystem> WeaponSystem::instance;
 
-namespace {
-constexpr const char* kFirstCharacter = "1_Rookies";
-}
-
 // ---- The character ----
 
-const ICharacter* SelectedCharacter(Engine& engine, std::shared_ptr<Asset>& keep) {
-  std::string name = DATA::d ? DATA::d->playerData.selectedCharacter : std::string();
-  if (name.empty()) name = kFirstCharacter;
-  const std::string path = "Characters/" + name;
+std::shared_ptr<CharacterSO> SelectedCharacter(Engine& engine) {
+  const std::string selected = DATA::d ? DATA::d->playerData.selectedCharacter : std::string();
   try {
-    keep = engine.assets().Load(path);
+    return CharacterSO::Load(engine, selected);
   } catch (const ContentError& e) {
-    Log::Error("the character \"" + path + "\" cannot be used: " + e.what());
-    keep.reset();
+    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + e.what());
+    return nullptr;
   }
-  auto* character = dynamic_cast<const ICharacter*>(keep.get());
-  if (!character) Log::Warning("no character asset \"" + path + "\"");
-  return character;
 }
 
 // ---- GunManager ----
@@ -99,9 +90,8 @@ WeaponPlayer& GunManager::currentWeapon() {
 }
 
 std::shared_ptr<WeaponSO> GunManager::StarterWeapon() {
-  std::shared_ptr<Asset> keep;
-  if (const ICharacter* character = SelectedCharacter(engine(), keep))
-    if (auto weapon = character->StarterWeapon()) return weapon;
+  if (auto character = SelectedCharacter(engine()))
+    if (character->starterWeapon) return character->starterWeapon;
   // No character to ask: the run starts with the stat sheet's weapon, or the default one.
   if (sheet_ && sheet_->weapon) return sheet_->weapon;
   return defaultWeapon;
@@ -201,7 +191,7 @@ void GunManager::LoadWeaponFirst(bool isUpdated) {
 
 void GunManager::Click(int slot, Object* gg) {
   if (slot < 0 || static_cast<size_t>(slot) >= weaponPlayers.size()) return;
-  PlaySound(engine(), "WeaponEquip");
+  PlaySound("WeaponEquip");
   Equip(slot);
   currentTransform = gg;
   StabilizeAll(gg);
@@ -227,7 +217,7 @@ void GunManager::UpdateCurrent() {
   SetBar(currentTransform.get(), slot);
   if (slot.currentAmmo > 0) return;
   Engine& e = engine();
-  PlaySound(e, "WeaponDestroy");
+  PlaySound("WeaponDestroy");
   auto weapon = GetWeaponSO(slot.idName);
   if (auto* notice = e.FindObjectOfType<IWeaponBrokenNotice>()) notice->ShowWeaponBroken(weapon);
   weaponPlayers.erase(weaponPlayers.begin() + current_);
@@ -274,12 +264,8 @@ void WeaponSystem::OnStart() {
 }
 
 void WeaponSystem::UpdateCharacter() {
-  std::shared_ptr<Asset> keep;
-  const ICharacter* character = SelectedCharacter(engine(), keep);
-  if (!character) return;
-  auto model = std::dynamic_pointer_cast<Model>(character->BodyMesh());
-  auto* body = dynamic_cast<ModelRenderer*>(body3d.get());
-  if (model && body) body->SetModel(model);
+  auto character = SelectedCharacter(engine());
+  if (character && character->mesh && body3d) body3d->SetModel(character->mesh);
 }
 
 void WeaponSystem::ChangeWeapon(std::shared_ptr<WeaponSO> weapon) {

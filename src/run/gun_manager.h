@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "combat/character_so.h"
 #include "combat/links.h"
 #include "combat/player_so.h"
 #include "combat/weapon_so.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_singleton.h"
+#include "platform/render/renderers.h"
 #include "platform/ui/sprite.h"
 #include "progress/player_data.h"
 
@@ -97,7 +99,7 @@ class WeaponSystem : public platform::Component {
 
   std::shared_ptr<PlayerSO> playerData;
   platform::Handle<platform::Object> rightHand, leftHand;
-  platform::Handle<platform::Component> body3d;  // the body's model renderer
+  platform::Handle<platform::ModelRenderer> body3d;
   platform::Handle<platform::Object> rightHandTemp, leftHandTemp;
 
   void OnWake() override;
@@ -108,8 +110,8 @@ class WeaponSystem : public platform::Component {
 };
 
 // The character asset of the progress record's selection ("1_Rookies" when there is none yet);
-// none, with a log line, when it is missing or not a character.
-const ICharacter* SelectedCharacter(platform::Engine& engine, std::shared_ptr<platform::Asset>& keep);
+// none, with a log line, when it is missing or broken.
+std::shared_ptr<CharacterSO> SelectedCharacter(platform::Engine& engine);
 
 class Gun : public platform::Component {
  public:

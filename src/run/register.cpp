@@ -5,6 +5,7 @@
 #include "progress/data.h"
 #include "run/attack_system.h"
 #include "run/gun_manager.h"
+#include "run/interaction_zone.h"
 #include "run/level.h"
 #include "run/practice_target.h"
 #include "run/target_system.h"
@@ -24,6 +25,7 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::WeaponSystem>();
   platform::Register<Kavrel::Gun>();
   platform::Register<Kavrel::PracticeTarget>();
+  platform::Register<Kavrel::InteractionZone>();
 }
 
 void RegisterRunTraceFields(platform::Engine& engine) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/register.h"
 #include "platform/core/engine.h"
@@ -55,7 +56,7 @@ EngineConfig TestConfig() {
   Register<AttackEcho>();
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/anim/content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-anim-" + std::to_string(::getpid()));
+  c.dataFolder = testfs::Path("anim");
   return c;
 }
 

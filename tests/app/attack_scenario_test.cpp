@@ -1,5 +1,6 @@
-// A scripted walk through the town's practice yard: the player strides up to a practice target,
-// stands still and the bat does the rest; then on to the next one. The trace shows it.
+// A scripted walk through the town's practice yard: the player strides towards a practice target,
+// stands still and the pistol does the rest; walks on before it falls, shoots the next one, and
+// turns back to finish the first. The trace shows it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +30,7 @@ std::string PlayYard(const fs::path& folder) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(PracticeYard, ThePlayerStandsStillAndStrikesEachTargetItWalksUpTo) {
+TEST(PracticeYard, ThePlayerShootsWhileStandingAndHoldsFireWhileWalking) {
   const fs::path base = fs::temp_directory_path() / ("holdout-practice-" + std::to_string(::getpid()));
   const std::string first = PlayYard(base / "a");
   std::istringstream lines(first);
@@ -40,13 +41,13 @@ TEST(PracticeYard, ThePlayerStandsStillAndStrikesEachTargetItWalksUpTo) {
   for (auto& t : trace) {
     ASSERT_TRUE(t.contains("attack"));
     const auto& a = t["attack"];
-    EXPECT_EQ(a["weapon"], "BaseballBat");
+    EXPECT_EQ(a["weapon"], "Pistol") << "the Rookie's starter";
     EXPECT_EQ(a["slots"], 1);
     if (a["target"].is_string() && (targets.empty() || targets.back() != a["target"])) targets.push_back(a["target"]);
   }
-  EXPECT_EQ(targets, (std::vector<std::string>{"Target1", "Target4"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{"Target1", "Target4", "Target1"}));
   EXPECT_EQ(trace[0]["attack"]["dealt"], 0) << "nothing within reach at the start";
-  EXPECT_EQ(trace.back()["attack"]["dealt"], 240) << "both targets of 120 fall to the swings";
+  EXPECT_EQ(trace.back()["attack"]["dealt"], 240) << "both targets of 120 fall, 10 a shot";
   EXPECT_TRUE(trace.back()["attack"]["target"].is_null());
   EXPECT_EQ(PlayYard(base / "b"), first) << "a seeded, scripted run is the same every time";
   fs::remove_all(base);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "temp_folder.h"
 #include "cli.h"
 #include "runner.h"
 
@@ -14,9 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Temp(const std::string& name) {
-  auto p = fs::temp_directory_path() / ("holdout-cli-" + std::to_string(::getpid()));
-  fs::create_directories(p);
-  return p / name;
+  fs::create_directories(testfs::Path("cli"));
+  return testfs::Path("cli") / name;
 }
 
 struct Outcome {
@@ -43,6 +43,14 @@ TEST(OptionsTest, BadArgumentsNameTheArgument) {
       {{"--frames", "3", "--seconds", "1"}, "cannot be used together"},
       {{"--wat"}, "unknown argument --wat"},
       {{"--at", "2"}, "--at needs --screenshot FILE"},
+      // Times must be finite and within a year: nan ran for ever, 1e308 overflowed the frame count.
+      {{"--seconds", "nan"}, "--seconds nan: expected a number of seconds from 0 to 31536000"},
+      {{"--seconds", "inf"}, "--seconds inf: expected"},
+      {{"--seconds", "-inf"}, "--seconds -inf: expected"},
+      {{"--seconds", "1e308"}, "--seconds 1e308: expected"},
+      {{"--screenshot", "a.png", "--at", "nan"}, "--at nan: expected"},
+      {{"--screenshot", "a.png", "--at", "inf"}, "--at inf: expected"},
+      {{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window"},
   };
   for (auto& c : cases) {
     try {
@@ -93,6 +101,11 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
       {"1 up a b", "s.txt:1: expected a screen x"},
       {"1 quit now", "s.txt:1: quit takes nothing"},
       {"1", "s.txt:1: expected a verb"},
+      {"nan key Space", "s.txt:1: expected a time in seconds"},
+      {"inf key Space", "s.txt:1: expected a time in seconds"},
+      {"1e308 quit", "s.txt:1: expected a time in seconds"},
+      {"1 down inf 5", "s.txt:1: expected a screen x, not \"inf\""},
+      {"1 move @Canvas 0 nan", "s.txt:1: expected an offset in pixels, not \"nan\""},
   };
   for (auto& c : cases) {
     try {
@@ -141,7 +154,64 @@ TEST(RunnerTest, ScriptQuitEndsTheRunAndErrorsExitWithTwo) {
 
   Outcome scene = RunGame({"--headless", "--scene", "Nowhere"});
   EXPECT_EQ(scene.code, kExitUsage);
-  EXPECT_NE(scene.err.find("--scene Nowhere: no such scene"), std::string::npos);
+  EXPECT_NE(scene.err.find("--scene Nowhere: no such scene (the build list has _First, NewHome, Main, MainWithUI, LevelScene)"),
+            std::string::npos)
+      << scene.err;
+}
+
+// The scene of the last trace line of a run.
+std::string LastScene(const fs::path& trace) {
+  std::ifstream in(trace);
+  std::string last;
+  for (std::string l; std::getline(in, l);) last = l;
+  auto at = last.find("\"scene\":\"");
+  if (at == std::string::npos) return "";
+  at += 9;
+  return last.substr(at, last.find('"', at) - at);
+}
+
+TEST(RunnerTest, TheFirstSceneGuardStartsEveryLaunchAndSceneBypassesIt) {
+  auto trace = Temp("guard.jsonl");
+  struct Case {
+    std::vector<std::string> extra;
+    std::string scene;
+  } cases[] = {{{}, "_First"}, {{"--scene", "Main"}, "Main"}, {{"--scene", "NewHome"}, "NewHome"}};
+  for (auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--frames", "2", "--trace", trace.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Outcome r = RunGame(args);
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(LastScene(trace), c.scene);
+  }
+}
+
+TEST(RunnerTest, AnUnwritableDataFolderIsReportedOnceAtLaunch) {
+  // A folder under a plain file cannot be made, even by root.
+  auto blocker = Temp("blocker");
+  std::ofstream(blocker) << "in the way";
+  for (bool verbose : {false, true}) {
+    std::ostringstream out, err;
+    std::vector<std::string> args = {"--headless", "--frames", "2", "--data-dir", (blocker / "data").string()};
+    if (verbose) args.push_back("--verbose");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Main(args, out, err), kExitOk);
+    std::string text = ::testing::internal::GetCapturedStderr();
+    const std::string said = "The data folder " + (blocker / "data").string() + " cannot be written";
+    size_t first = text.find(said);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, first + 1), std::string::npos) << "said once: " << text;
+  }
+}
+
+TEST(RunnerTest, VerboseShowsTheLogAfterTheSplashSwitchesItOff) {
+  // The splash turns the engine log off; the development save at 6 s is in the hub, after it.
+  auto script = Temp("save.txt");
+  std::ofstream(script) << "6 key Space\n";
+  ::testing::internal::CaptureStderr();
+  Outcome r = RunGame({"--headless", "--dev", "--seconds", "7", "--verbose", "--script", script.string()});
+  std::string text = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_NE(text.find("Save success to"), std::string::npos) << text;
 }
 
 TEST(RunnerTest, BrokenContentExitsWithThree) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "temp_folder.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
 #include "types.h"
@@ -11,7 +12,7 @@ TEST(GameContent, EveryAssetTemplateAndSceneLoadsCleanly) {
   holdout::RegisterAllTypes();
   platform::EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = std::filesystem::temp_directory_path() / "holdout-content-test";
+  c.dataFolder = testfs::Path("content");
   platform::Engine engine(c);
   platform::ContentReport r = platform::CheckContent(engine);
   for (auto& e : r.errors) ADD_FAILURE() << e.what();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "progress/kits.h"
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Fresh(const std::string& name) {
-  auto p = fs::temp_directory_path() / ("holdout-scenario-" + std::to_string(::getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  return testfs::Fresh("scenario-" + name);
 }
 
 // The game's own content with every type, and an empty data folder of its own.
@@ -104,7 +102,7 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
   fs::path data = Fresh("launch");
   fs::path trace = data / "trace.jsonl", script = data / "space.txt";
   std::ofstream(script) << "6 key Space\n";
-  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--trace", trace.string(), "--script",
+  Play({"--headless", "--dev", "--seconds", "8", "--data-dir", data.string(), "--trace", trace.string(), "--script",
         script.string()});
   auto lines = Trace(trace);
   ASSERT_GE(lines.size(), 8u);
@@ -122,19 +120,54 @@ TEST(FirstLaunch, AFreshPlayerReachesTheHubAndSpaceSavesWhatTheNextLaunchReads) 
   record->ModifyCoin(250);
   record->tutorialStage = 2;
   ASSERT_TRUE(WriteFileAtomic(data / "PlayerData.json", record->ToJson()));
-  Play({"--headless", "--seconds", "8", "--data-dir", data.string(), "--script", script.string()});
+  Play({"--headless", "--dev", "--seconds", "8", "--data-dir", data.string(), "--script", script.string()});
   auto again = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->currency.coin, 250);
   EXPECT_EQ(again->tutorialStage, 2);
 }
 
+TEST(FirstLaunch, AFreshPlayerPlaysFromTheSplashThroughTheHubAndTheRookieIntoTheRun) {
+  fs::path data = Fresh("first-run");
+  fs::path trace = data / "trace.jsonl", script = data / "play.txt";
+  // The scene paths of the hub's buttons, as the README lists them.
+  std::ofstream(script) << "6 click Canvas/HomeView/BtnPlay\n"
+                           "7 click Canvas/PanelCharacter/Details/Tiles/1_Rookies\n"
+                           "8 click Canvas/PanelCharacter/Details/BtnConfirm\n";
+  Play({"--headless", "--seed", "7", "--seconds", "10", "--data-dir", data.string(), "--trace", trace.string(),
+        "--script", script.string()});
+  auto lines = Trace(trace);
+  ASSERT_GE(lines.size(), 10u);
+  auto at = [&](double t) {
+    for (auto& l : lines)
+      if (l["t"].get<double>() >= t) return l;
+    return lines.back();
+  };
+  EXPECT_EQ(at(0)["scene"], "_First");
+  EXPECT_FALSE(at(0).contains("hub"));
+  auto home = at(5);
+  EXPECT_EQ(home["scene"], "NewHome") << home.dump();
+  EXPECT_EQ(home["hub"], (nlohmann::json{{"map", 0}, {"difficulty", 0}, {"panel", "home"}}));
+  EXPECT_EQ(at(7)["hub"]["panel"], "character");
+  EXPECT_EQ(lines.back()["scene"], "Main");
+  EXPECT_FALSE(lines.back().contains("hub")) << "the hub field leaves with the hub";
+
+  auto record = PlayerData::FromJson(ReadTextFile(data / "PlayerData.json").value_or(""));
+  ASSERT_TRUE(record) << "the first launch wrote the record";
+  EXPECT_EQ(record->selectedCharacter, "1_Rookies");
+  EXPECT_FALSE(record->inGameSave.isInGame);
+  ASSERT_FALSE(record->myCharacters.empty());
+  EXPECT_TRUE(record->myCharacters[0].isUnlock);
+}
+
 TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
-  Engine engine(GameConfig("keys"));
+  EngineConfig config = GameConfig("keys");
+  config.developmentKeys = true;
+  Engine engine(config);
   engine.LoadSceneNow("NewHome");
-  Object* player = engine.CreateObject("Player");
-  player->tag = "Player";
-  player->SetPosition({10, 0, 10});
+  Object* player = engine.FindWithTag("Player");
+  ASSERT_NE(player, nullptr) << "the hub's own player";
+  player->SetPosition({10, 0, 0});  // an open part of the yard
   engine.Frame(1 / 60.f);
   engine.random().Feed({3, -2, 4});  // x offset, z offset, the fifth weapon
   engine.input().Queue({InputEvent::KeyDown, "S"});
@@ -145,7 +178,7 @@ TEST(DevelopmentKeys, SDropsARandomWeaponNearThePlayer) {
   Vec3 at = drops[0]->object().position();
   EXPECT_NEAR(at.x, 13, 1e-3);
   EXPECT_NEAR(at.y, 1, 1e-3);
-  EXPECT_NEAR(at.z, 8, 1e-3);
+  EXPECT_NEAR(at.z, -2, 1e-3);
   EXPECT_EQ(drops[0]->id, "Shotgun");
 }
 

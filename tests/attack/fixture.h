@@ -122,7 +122,7 @@ class AttackTest : public ::testing::Test {
       guns->iconBGUnactive = engine->assets().Load<Sprite>("Sprites/SlotInactive");
       o->SetActive(true);
     }
-    player = engine->Instantiate("Characters/Player");
+    player = engine->Instantiate("Actors/RunPlayer");
     ASSERT_TRUE(player);
     attack = player->GetComponent<AttackSystem>();
     targets = player->GetComponent<TargetSystem>();

@@ -34,15 +34,26 @@ TEST_F(AttackTest, PickedUpWeaponsGetTheDurabilityBonusRoundedHalfToEven) {
   EXPECT_EQ(guns->weaponPlayers[1].currentAmmo, 312);
 }
 
-TEST_F(AttackTest, TheStarterWeaponOfANewRunGetsNoBonus) {
+TEST_F(AttackTest, ANewRunStartsWithTheCharactersWeaponWithNoBonus) {
   MakePlayer();
+  EXPECT_EQ(guns->weaponPlayers[0].idName, "Pistol") << "a new player is the Rookie";
+  EXPECT_EQ(player->Find("Model")->GetComponent<ModelRenderer>()->model,
+            engine->assets().Load<Model>("Models/Characters/1_Rookies"))
+      << "and wears the Rookie's body";
   sheet->durability = 0.25f;
-  sheet->weapon = Weapon("Sniper");
+  store->playerData.selectedCharacter = "6_Marksman";
   guns->StartGunManager(true);
   ASSERT_EQ(guns->weaponPlayers.size(), 1u);
   EXPECT_EQ(guns->weaponPlayers[0].idName, "Sniper");
   EXPECT_EQ(guns->weaponPlayers[0].ammoDurability, 40);
+  EXPECT_EQ(guns->weaponPlayers[0].currentAmmo, 40);
+  EXPECT_EQ(sheet->weapon, Weapon("Sniper"));
   EXPECT_EQ(guns->weaponUsed, 1);
+  // A character whose asset is gone leaves the run with the sheet's weapon, not with nothing.
+  store->playerData.selectedCharacter = "NoSuchCharacter";
+  guns->StartGunManager(true);
+  ASSERT_EQ(guns->weaponPlayers.size(), 1u);
+  EXPECT_EQ(guns->weaponPlayers[0].idName, "Sniper");
 }
 
 TEST_F(AttackTest, TheSniperBreaksOnItsFortiethShotAndTheNextSlotTakesOver) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
 #include "platform/audio/clip.h"
 #include "platform/audio/register.h"
 #include "platform/core/engine.h"
@@ -140,7 +141,7 @@ TEST(ClipTest, OverlappingSoundsAreSummedAndClamped) {
 class ClipContentTest : public ::testing::Test {
  protected:
   static std::filesystem::path Root() {
-    return std::filesystem::temp_directory_path() / ("holdout-audio-clips-" + std::to_string(::getpid()));
+    return testfs::Path("audio-clips");
   }
   void Write(const std::string& name, const std::string& json) {
     auto file = Root() / "resources" / "SFX" / (name + ".json");
@@ -192,6 +193,7 @@ TEST_F(ClipContentTest, BadDefinitionsNameTheFileAndThePlace) {
       {"Length", R"({"type": "AudioClip", "length": -1})", ".length", "from 0 to 120"},
       {"Field", R"({"type": "AudioClip", "tones": [{"pitch": 2}]})", ".tones[0].pitch", "unknown field"},
       {"Type", R"({"type": "AudioClip", "tones": [{"duration": "long"}]})", ".tones[0].duration", "expected a number"},
+      {"Huge", R"({"type": "AudioClip", "tones": [{"volume": 1e39}]})", ".tones[0].volume", "within the range of a float"},
   };
   for (const Case& c : cases) Write(c.name, c.json);
   auto engine = Make();
@@ -206,6 +208,58 @@ TEST_F(ClipContentTest, BadDefinitionsNameTheFileAndThePlace) {
       EXPECT_NE(e.message.find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// Inputs found by fuzzing the clip loader. A line of 214,800 long rests passes the 32-bit range of
+// a step count; two hundred tones of two minutes each made loading take seconds.
+TEST_F(ClipContentTest, NoDefinitionOverflowsTheLengthOrMakesLoadingSlow) {
+  std::string rests;
+  for (int i = 0; i < 214800; ++i) rests += "-:9999 ";
+  Write("Rests", R"({"type": "AudioClip", "tracks": [{"notes": ")" + rests + R"(C4"}]})");
+  std::ifstream fixture(std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/fuzz/clip-long-tones.json");
+  Write("LongTones", std::string(std::istreambuf_iterator<char>(fixture), {}));
+  Write("Tracks", R"({"type": "AudioClip", "tracks": [{"notes": "C4:500", "step": 0.1},
+    {"notes": "E4:500", "step": 0.1}, {"notes": "G4:500", "step": 0.1}]})");
+  Write("JustInBudget", R"({"type": "AudioClip", "tones": [{"duration": 60}, {"start": 30, "duration": 30}],
+    "tracks": [{"notes": "C4:240 -:720", "step": 0.125}]})");
+  auto engine = Make();
+  struct Case {
+    const char* name;
+    const char* where;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Rests", ".tracks[0].notes", "longest a clip may be"},
+      {"LongTones", "", "sound for 24000 seconds in all; a clip may sound for at most 120"},
+      {"Tracks", "", "sound for 150 seconds in all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      engine->assets().Load(std::string("SFX/") + c.name);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.where, c.where) << e.what();
+      EXPECT_NE(e.message.find(c.message), std::string::npos) << e.what();
+    }
+  }
+  auto fits = engine->assets().Load<AudioClip>("SFX/JustInBudget");
+  ASSERT_NE(fits, nullptr);
+  EXPECT_DOUBLE_EQ(fits->SoundingSeconds(), 120.0) << "rests cost nothing";
+  EXPECT_FLOAT_EQ(fits->seconds(), 120.0f);
+}
+
+TEST(ClipTest, SynthesisOfACodeMadeClipStopsAtTheBudget) {
+  AudioClip c;
+  for (int i = 0; i < 200; ++i) {
+    c.tones.push_back(MakeTone(Waveform::Square, 440, 0, kMaxClipSeconds));
+    c.tones.back().volume = 0.5f;
+  }
+  c.Synthesize();
+  EXPECT_FLOAT_EQ(c.seconds(), kMaxClipSeconds);
+  EXPECT_GT(c.SoundingSeconds(), kMaxClipSeconds);
+  // Only the first tone fits the budget: the others would have summed into the clamp.
+  EXPECT_NEAR(Peak(c, 60, 61), 0.5f, 1e-4f);
 }
 
 }  // namespace

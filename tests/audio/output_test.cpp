@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "temp_folder.h"
 #include "platform/audio/audio.h"
 
 using namespace platform;
@@ -18,7 +19,7 @@ std::unique_ptr<Engine> MakeEngine(bool headless) {
   RegisterAudioTypes();
   EngineConfig config;
   config.contentRoot = "/nonexistent";
-  config.dataFolder = std::filesystem::temp_directory_path() / "holdout-audio-output-test";
+  config.dataFolder = testfs::Path("audio-output");
   config.headless = headless;
   return std::make_unique<Engine>(config);
 }

@@ -2,6 +2,7 @@
 // shortens and lengthens them, a source reuses its voice, and disabling or destroying stops it.
 #include <gtest/gtest.h>
 
+#include "temp_folder.h"
 #include "platform/audio/audio.h"
 
 using namespace platform;
@@ -16,7 +17,7 @@ class SourceTest : public ::testing::Test {
     RegisterAudioTypes();
     EngineConfig config;
     config.contentRoot = "/nonexistent";
-    config.dataFolder = std::filesystem::temp_directory_path() / "holdout-audio-source-test";
+    config.dataFolder = testfs::Path("audio-source");
     engine = std::make_unique<Engine>(config);
     half = AudioClip::FromSamples(std::vector<float>(kAudioSampleRate / 2, 0.25f));  // 0.5 s
   }

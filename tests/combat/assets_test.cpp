@@ -108,4 +108,15 @@ TEST(CombatAssets, AWeaponMadeInCodeKeepsItsFirstRangeAsAuthored) {
   EXPECT_FLOAT_EQ(w.AuthoredRange(), 4);
 }
 
+TEST(TypeBuffText, EveryKindHasItsTextAndAnythingElseReadsAsAttack) {
+  using B = TalentSO::TypeBuff;
+  const std::pair<int, const char*> cases[] = {
+      {0, "Max Health"},    {1, "Recovery"},       {2, "Lifesteal"},     {3, "Attack"},
+      {4, "Pickup Range"},  {5, "Attack Speed"},   {6, "Attack Range"},  {7, "Crit Change"},
+      {8, "Crit Damage"},   {9, "Armor"},          {10, "Handling"},     {11, "Movement Speed"},
+      {12, "Luck"},         {13, "EXP Gain"},      {14, "Attack"},       {-1, "Attack"},
+  };
+  for (auto& [value, text] : cases) EXPECT_STREQ(TypeBuffText(static_cast<B>(value)), text) << value;
+}
+
 }  // namespace

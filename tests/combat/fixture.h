@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "temp_folder.h"
 #include "combat/combat.h"
 #include "combat/register.h"
 #include "platform/core/engine.h"
@@ -20,9 +21,7 @@ inline std::filesystem::path Source(const std::string& rel) {
 
 class CombatTest : public ::testing::Test {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("holdout-combat-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path folder = testfs::Path(std::string("combat-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<platform::Engine> engine;
   DATA* store = nullptr;
 

@@ -100,10 +100,6 @@ using Level = Kavrel::LevelSO;
 using Pickup = Kavrel::RandomWeapon;
 
 constexpr float kDt = 1.0f / 60.0f;
-// A hit plays its sound at once (the splat of an enemy, "Gameplay/Hit" of the player), and the
-// sound picks its clip with a draw of the game's generator: a fed sequence gives that draw a value
-// before the rolls that follow.
-constexpr double kClipPick = 0;
 
 // Which feedback raised a floating text, by the text size each one is given here.
 inline const char* FeedbackName(float size) {

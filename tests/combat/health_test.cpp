@@ -27,9 +27,61 @@ struct IntakeCase {
   size_t rollsLeft;
 };
 
+TEST_F(HealthTest, MutedEffectsSilenceKeyedSoundsButNotFullPathOnes) {
+  // Keyed sounds ("Gameplay/Hit") obey the mute switch; effects by full path ("SFX/ZombieSplat")
+  // do not, as every other caller of the sound service sees it.
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "unmuted");
+    Start("tests/combat/health_content");
+    HealthSystem* player = MakeHealth("Player", "Player");
+    HealthSystem* enemy = MakeHealth("Zombie", "Enemy");
+    Frames(1);
+    sound->muteSound = muted;
+    StopSounds();
+    engine->random().Feed({0.5});  // the evasion roll
+    player->TakeDamage(1);
+    enemy->TakeDamage(1);
+    EXPECT_EQ(engine->random().fedLeft(), 0u) << "sound takes no draw of the game's generator";
+    Frames(2);
+    EXPECT_EQ(Playing("Gameplay/Hit"), muted ? 0 : 1);
+    EXPECT_EQ(Playing("ZombieSplat"), 1);
+  }
+}
+
+TEST_F(HealthTest, MutingSoundNeverChangesASeededRun) {
+  // The same seeded fight, heard and muted: every hit rolls the game's generator, and the sounds
+  // must take none of its draws, or the two runs part ways.
+  auto fight = [&](bool muted) {
+    Start("tests/combat/health_content");
+    engine->random().Seed(7);
+    HealthSystem* player = MakeHealth("Player", "Player");
+    HealthSystem* enemy = MakeHealth("Zombie", "Enemy");
+    enemy->maxHealth = 100000;
+    Frames(1);
+    sound->muteSound = muted;
+    sheet->evasion = 0.3f;
+    std::vector<std::string> trace;
+    int heard = 0;
+    for (int i = 0; i < 40; ++i) {
+      player->TakeDamage(1);
+      enemy->TakeDamage(1 + i % 3, i % 4 == 0, false);
+      if (i % 10 == 9) player->RestoreHealth();
+      Frames(2);
+      heard += Playing("Gameplay/Hit") + Playing("Heal");
+      trace.push_back(std::to_string(player->health) + "/" + std::to_string(enemy->health));
+    }
+    trace.push_back(std::to_string(engine->random().Value()));
+    EXPECT_EQ(heard > 0, !muted);
+    return trace;
+  };
+  auto heard = fight(false);
+  auto muted = fight(true);
+  EXPECT_EQ(heard, muted);
+}
+
 TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
   const IntakeCase cases[] = {
-      {"a charge swallows the whole hit before any roll", 1, 1, 0.25f, {0.0}, 10, 50, 0, {}, false, 2},
+      {"a charge swallows the whole hit before any roll", 1, 1, 0.25f, {0.0}, 10, 50, 0, {}, false, 1},
       {"evasion 1 misses every unshielded hit", 0, 1, 0.25f, {0.999}, 10, 50, 0, {"miss:Miss!"}, true, 0},
       {"a roll below the evasion chance misses", 0, 0.5f, 0, {0.49}, 10, 50, 0, {"miss:Miss!"}, true, 0},
       {"a roll at the evasion chance hits", 0, 0.5f, 0, {0.5}, 10, 40, 0, {"number:10"}, true, 0},
@@ -46,7 +98,6 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
     sheet->currentShieldCount = c.charges;
     sheet->evasion = c.evasion;
     sheet->damageReduction = c.reduction;
-    engine->random().Feed({health_test::kClipPick});
     for (double r : c.rolls) engine->random().Feed({r});
     EXPECT_FALSE(player->TakeDamage(c.damage));
     EXPECT_EQ(player->health, c.health);
@@ -124,8 +175,9 @@ TEST_F(HealthTest, EnemyHitsShowNumbersAndRaiseOnlyCriticalFirstHits) {
     EXPECT_FALSE(enemy->TakeDamage(c.damage, c.crit, c.first));
     EXPECT_EQ(enemy->health, 20000 - c.taken);
     EXPECT_EQ(Shown(), c.shown);
-    EXPECT_EQ(Playing("ZombieSplat"), 1) << "every enemy hit splats";
     EXPECT_EQ(engine->random().fedLeft(), rolls);
+    Frames(2);  // the sound service's load finishes on a later frame
+    EXPECT_EQ(Playing("ZombieSplat"), 1) << "every enemy hit splats";
     engine->Destroy(&enemy->object());
   }
 }
@@ -134,7 +186,7 @@ TEST_F(HealthTest, ACarSizedHitKillsWithoutANumberAndHealthMayGoBelowZero) {
   HealthSystem* enemy = MakeHealth("Zombie", "Enemy");
   enemy->destroyOnDeath = false;
   Frames(1);
-  engine->random().Feed({health_test::kClipPick, 0.5, 0.5});
+  engine->random().Feed({0.5, 0.5});
   EXPECT_TRUE(enemy->TakeDamage(100000000));
   EXPECT_TRUE(enemy->isDie);
   EXPECT_LT(enemy->health, 0);
@@ -264,7 +316,7 @@ TEST_F(HealthTest, RecoveryHealsAShareOfTheCurrentHitPointsEveryFiveSeconds) {
     HealthSystem* player = MakeHealth("Player", "Player");
     Frames(1);
     EXPECT_EQ(player->IsInvoking("RecoveryHPSkill"), c.talentLevel > 0);
-    engine->random().Feed({health_test::kClipPick, 0.5});
+    engine->random().Feed({0.5});
     player->TakeDamage(c.damage);
     Shown();
     Log::Clear();
@@ -289,7 +341,7 @@ TEST_F(HealthTest, ThePlayersDeathCountsDeclaresDefeatStopsTheMoverAndAnimatesOn
   animator->SetController(engine->assets().Load<RuntimeController>("Anim/Body"));
   Frames(1);
 
-  engine->random().Feed({health_test::kClipPick, 0.5});
+  engine->random().Feed({0.5});
   EXPECT_TRUE(player->TakeDamage(50));
   EXPECT_TRUE(player->isDie);
   EXPECT_EQ(record().lifetimeStats.die, 1);
@@ -301,7 +353,7 @@ TEST_F(HealthTest, ThePlayersDeathCountsDeclaresDefeatStopsTheMoverAndAnimatesOn
   Shown();
 
   // Dead: further hits still land and show, and death is not repeated.
-  engine->random().Feed({health_test::kClipPick, 0.5});
+  engine->random().Feed({0.5});
   EXPECT_TRUE(player->TakeDamage(5));
   EXPECT_EQ(player->health, -5);
   EXPECT_EQ(Shown(), Texts{"number:5"});
@@ -343,7 +395,6 @@ TEST_F(HealthTest, AnEnemysDeathRewardsByItsTwoRollsAndReachesTheRun) {
     auto* outline = engine->CreateObject("Body", &o)->AddComponent<Outline>();
     Frames(1);
 
-    engine->random().Feed({health_test::kClipPick});
     for (double r : c.rolls) engine->random().Feed({r});
     EXPECT_TRUE(enemy->TakeDamage(10));
     EXPECT_EQ(engine->random().fedLeft(), 0u);
@@ -386,7 +437,7 @@ TEST_F(HealthTest, AnEnemyDiesWithNothingOfTheRunInTheScene) {
   enemy->maxHealth = 3;
   Handle<Object> target(&enemy->object());
   Frames(1);
-  engine->random().Feed({health_test::kClipPick, 0.0, 0.9});
+  engine->random().Feed({0.0, 0.9});
   EXPECT_TRUE(enemy->TakeDamage(3));
   EXPECT_EQ(record().lifetimeStats.eliminatesEnemy, 1);
   EXPECT_EQ(record().currency.coin, 5) << "without a currency bar the coins still reach the wallet";
@@ -501,7 +552,7 @@ TEST_F(HealthTest, HitAndDeathEffectsFollowTheRunsSwitch) {
     if (hit) {
       EXPECT_EQ(hit->position(), Vec3(3, 0, 4));
     }
-    engine->random().Feed({health_test::kClipPick, 0.0, 0.0});
+    engine->random().Feed({0.0, 0.0});
     enemy->TakeDamage(1);
     EXPECT_EQ(engine->Find("DieFX") != nullptr, c.spawned);
     Frames(125);
@@ -526,7 +577,7 @@ TEST_F(HealthTest, TheDeathImpactHitsEveryOtherLiveEnemyWithinTwoUnits) {
   Frames(1);
   // The weak one dies and leaves the list during the impact; the edge one is still reached.
   weak->object().AddComponent<health_test::Agent>();
-  engine->random().Feed({health_test::kClipPick, 0.0, 0.0});
+  engine->random().Feed({0.0, 0.0});
   source->ZombieDeathImpact();
   EXPECT_EQ(source->health, 10);
   EXPECT_TRUE(weak->isDie);
@@ -539,7 +590,7 @@ TEST_F(HealthTest, OperationsByNameReachHealthAsLaterPartsCallIt) {
   HealthSystem* player = MakeHealth("Player", "Player");
   auto* bar = player->object().AddComponent<HealthBar>();
   Frames(1);
-  engine->random().Feed({health_test::kClipPick, 0.5});
+  engine->random().Feed({0.5});
   EXPECT_TRUE(engine->CallOperation(*player, "TakeDamage", 20));
   EXPECT_EQ(player->health, 30);
   EXPECT_EQ(bar->value, 30);
@@ -559,7 +610,7 @@ TEST_F(HealthTest, TheTraceShowsThePlayerWhileItHasHealth) {
   EXPECT_FALSE(engine->trace().Snapshot(Json::object()).contains("player"));
   HealthSystem* player = MakeHealth("Player", "Player", {1, 2, 3});
   Frames(1);
-  engine->random().Feed({health_test::kClipPick, 0.5});
+  engine->random().Feed({0.5});
   player->TakeDamage(8);
   Json line = engine->trace().Snapshot(Json::object());
   ASSERT_TRUE(line.contains("player"));

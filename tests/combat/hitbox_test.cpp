@@ -56,8 +56,7 @@ TEST_F(HitboxTest, DoubleAttackAddsAHitAndBerserkDoublesItAndHealsTheOwner) {
     sheet->berserkChance = c.berserkChance;
     sheet->lifesteal = 0.1f;
     engine->random().Feed({c.doubleRoll});
-    if (c.doubleRoll < c.doubleChance) engine->random().Feed({health_test::kClipPick});
-    engine->random().Feed({c.berserkRoll, health_test::kClipPick});
+    engine->random().Feed({c.berserkRoll});
     box->Strike(enemy->object());
     EXPECT_EQ(engine->random().fedLeft(), 0u) << "both rolls are drawn on every contact";
     EXPECT_EQ(enemy->health, 100 - c.enemyLoss);
@@ -81,12 +80,12 @@ TEST_F(HitboxTest, BerserkHealsTheOwnerNamedAtSpawnNotThePlayerItHangsUnder) {
   sheet->berserkChance = 1;
   sheet->lifesteal = 0.5f;
 
-  engine->random().Feed({0.9, 0.0, health_test::kClipPick});
+  engine->random().Feed({0.9, 0.0});
   named->Strike(enemy->object());
   EXPECT_EQ(owner->health, 41) << "0.5 x the doubled 1";
   EXPECT_EQ(carrier->health, 40);
 
-  engine->random().Feed({0.9, 0.0, health_test::kClipPick});
+  engine->random().Feed({0.9, 0.0});
   unnamed->Strike(enemy->object());
   EXPECT_EQ(carrier->health, 40) << "a hit box with no owner heals nobody";
   EXPECT_EQ(owner->health, 41);
@@ -111,7 +110,7 @@ TEST_F(HitboxTest, AnEnemyAgentTakesTheHitWhenThereIsOneElseItsHealthDoes) {
 
   engine->Destroy(agent);
   Frames(1);
-  engine->random().Feed({0.9, 0.9, health_test::kClipPick});
+  engine->random().Feed({0.9, 0.9});
   box->Strike(enemy->object());
   EXPECT_EQ(enemy->health, 93) << "without an agent the hit reaches health directly";
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "temp_folder.h"
 #include "combat/res.h"
 #include "control/control.h"
 #include "platform/core/engine.h"
@@ -26,7 +27,7 @@ constexpr float kDt = 1.0f / 60.0f;
 inline EngineConfig GameConfig(const std::string& name) {
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-control-" + std::to_string(::getpid())) / name;
+  c.dataFolder = testfs::Path("control") / name;
   std::filesystem::remove_all(c.dataFolder);
   return c;
 }

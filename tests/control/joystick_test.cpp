@@ -146,6 +146,110 @@ TEST_F(StickTest, ADashHeldOverTwoSecondsOfRealTimeReleasesItself) {
   EXPECT_EQ(recorder->Count("Dash"), 1) << "the late release finds no dash touch";
 }
 
+// Keys go down or up at the next frame, as a script's keydown and keyup do.
+void Keys(Engine& e, std::initializer_list<const char*> keys, bool down) {
+  for (const char* k : keys) e.input().Queue({down ? InputEvent::KeyDown : InputEvent::KeyUp, k});
+}
+
+TEST_F(StickTest, MovementKeysSteerAsTheStickWouldAndShowItOnTheKnob) {
+  const float d = std::sqrt(0.5f);
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> keys;
+    Vec2 expected;
+  } cases[] = {
+      {"D", {"D"}, {1, 0}},
+      {"left arrow", {"Left"}, {-1, 0}},
+      {"W and D: a diagonal of length 1", {"W", "D"}, {d, d}},
+      {"down and left arrows", {"Down", "Left"}, {-d, -d}},
+      {"A and D cancel, S stays", {"A", "D", "S"}, {0, -1}},
+      {"W and the up arrow are one direction", {"W", "Up"}, {0, 1}},
+  };
+  Vec2 base = Vec2(background->object().position());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    Keys(*engine, c.keys, true);
+    Frames(3);
+    EXPECT_EQ(recorder->Count("JoystickUpdate"), 3) << "every frame, as a held touch";
+    EXPECT_NEAR(LastValue().x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(LastValue().y, c.expected.y, 1e-5f);
+    Vec2 knob = Vec2(stick->_knobTransform->position());
+    EXPECT_NEAR(knob.x, base.x + c.expected.x * 50, 1e-3f) << "the knob follows the keys";
+    EXPECT_NEAR(knob.y, base.y + c.expected.y * 50, 1e-3f);
+    recorder->Clear();
+    Keys(*engine, c.keys, false);
+    Frames(3);
+    EXPECT_EQ(recorder->values, std::vector<Vec2>{Vec2(0, 0)}) << "letting go sends zero once";
+    EXPECT_EQ(Vec2(stick->_knobTransform->position()), base);
+  }
+  EXPECT_EQ(recorder->Count("Tap"), 0);
+  EXPECT_EQ(recorder->Count("PointerDown"), 0);
+}
+
+TEST_F(StickTest, LeftShiftIsTheDashButtonAimedWithTheKeys) {
+  Keys(*engine, {"LeftShift"}, true);
+  Frame();
+  EXPECT_TRUE(hub->IsDashing);
+  EXPECT_EQ(recorder->Count("PrepareDash"), 1);
+  Keys(*engine, {"W"}, true);
+  Frame();
+  EXPECT_EQ(LastValue(), Vec2(0, 1)) << "the movement keys aim";
+  recorder->Clear();
+  Keys(*engine, {"LeftShift"}, false);
+  Frame();
+  ASSERT_GE(recorder->events.size(), 2u);
+  EXPECT_EQ(recorder->events[0], "JoystickUpdate");
+  EXPECT_EQ(recorder->values[0], Vec2(0, 0));
+  EXPECT_EQ(recorder->events[1], "Dash");
+  EXPECT_FALSE(hub->IsDashing);
+  Frame();
+  EXPECT_EQ(LastValue(), Vec2(0, 1)) << "the held key steers again after the dash";
+  Keys(*engine, {"W"}, false);
+
+  // During the cooldown the button releases without a dash; held over 2 s it releases itself.
+  hub->DashReady = false;
+  recorder->Clear();
+  Keys(*engine, {"LeftShift"}, true);
+  Frame();
+  Keys(*engine, {"LeftShift"}, false);
+  Frame();
+  EXPECT_EQ(recorder->Count("PrepareDash") + recorder->Count("Dash"), 0);
+  hub->DashReady = true;
+  Keys(*engine, {"LeftShift"}, true);
+  RunFor(1.9);
+  EXPECT_EQ(recorder->Count("Dash"), 0);
+  RunFor(0.2);
+  EXPECT_EQ(recorder->Count("Dash"), 1);
+  RunFor(0.5);
+  Keys(*engine, {"LeftShift"}, false);
+  Frame();
+  EXPECT_EQ(recorder->Count("Dash"), 1) << "the late release dashes no more";
+  EXPECT_EQ(recorder->Count("PrepareDash"), 1) << "nor does the still-held key aim again";
+}
+
+TEST_F(StickTest, TheGamepadStickSteersWhenNoKeyIsHeld) {
+  engine->input().Queue({InputEvent::GamepadStick, {}, Vec2(0.3f, -0.4f)});
+  Frames(2);
+  EXPECT_NEAR(LastValue().x, 0.3f, 1e-5f);
+  EXPECT_NEAR(LastValue().y, -0.4f, 1e-5f);
+  Keys(*engine, {"A"}, true);
+  Frame();
+  EXPECT_EQ(LastValue(), Vec2(-1, 0)) << "keys win over the stick";
+  Keys(*engine, {"A"}, false);
+  engine->input().Queue({InputEvent::GamepadStick, {}, Vec2(0)});
+  recorder->Clear();
+  Frames(2);
+  EXPECT_EQ(recorder->values, std::vector<Vec2>{Vec2(0, 0)});
+  // The south button is a dash button too.
+  recorder->Clear();
+  Keys(*engine, {"GamepadSouth"}, true);
+  Frame();
+  Keys(*engine, {"GamepadSouth"}, false);
+  Frame();
+  EXPECT_EQ(recorder->Count("Dash"), 1);
+}
+
 TEST_F(StickTest, AnInactiveHubHidesTheStickAndSendsNoInput) {
   Down(kCentre);
   Move(kCentre + Vec2(60, 0));

@@ -146,5 +146,27 @@ TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) 
   EXPECT_LT(walked.y, -9) << "along the isometric right: +x and -z";
 }
 
+TEST(MainSceneRunner, AScriptedKeyWalksThePlayerAsTheStickDoes) {
+  // The same walk to the isometric right, by the stick and by D: the same path.
+  auto walk = [](const std::string& name, const std::string& script) {
+    auto folder = GameConfig(name).dataFolder;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "walk.txt") << script;
+    std::ostringstream out, err;
+    int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "3", "--data-dir", folder.string(),
+                              "--script", (folder / "walk.txt").string(), "--trace", (folder / "t.jsonl").string()},
+                             out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    auto lines = ReadTrace(folder / "t.jsonl");
+    return Vec2(lines.back()["player"][0].get<float>(), lines.back()["player"][1].get<float>());
+  };
+  Vec2 byKey = walk("keys", "0.51 keydown D\n2.5 keyup D\n");
+  Vec2 byStick = walk("stick", "0.5 down @Canvas/Joystick 0 0\n0.51 move @Canvas/Joystick 150 0\n2.5 up @Canvas/Joystick 150 0\n");
+  EXPECT_GT(byKey.x, 9);
+  EXPECT_LT(byKey.y, -9) << "along the isometric right: +x and -z";
+  EXPECT_NEAR(byKey.x, byStick.x, 0.5f);
+  EXPECT_NEAR(byKey.y, byStick.y, 0.5f);
+}
+
 }  // namespace
 }  // namespace control_test

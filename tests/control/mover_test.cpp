@@ -46,6 +46,15 @@ TEST_F(MoverTest, TheStickSetsVelocityFacingAndTheMoveParameter) {
   }
 }
 
+TEST_F(MoverTest, TheStatReloadKeyIsDeadWithoutTheDevelopmentFlag) {
+  // R rebuilds the stat sheet only under --dev; a player's R does nothing.
+  sheet->moveSpeed = 123;
+  engine->input().Queue({InputEvent::KeyDown, "R"});
+  engine->input().Queue({InputEvent::KeyUp, "R"});
+  Frame();
+  EXPECT_FLOAT_EQ(sheet->moveSpeed, 123);
+}
+
 TEST_F(MoverTest, AZeroStickStopsTheBodyButKeepsItsFacing) {
   hub->OnJoystickUpdated({0, 1});
   Frames(3);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/fx/fx.h"
 
@@ -17,7 +18,7 @@ class FxTest : public ::testing::Test {
     platform::RegisterFxTypes();
     platform::EngineConfig config;
     config.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/fx/content";
-    config.dataFolder = std::filesystem::temp_directory_path() / "holdout-fx-test";
+    config.dataFolder = testfs::Path("fx");
     engine = std::make_unique<platform::Engine>(config);
   }
   platform::Object* Make(const char* name, platform::Vec3 at = {0, 0, 0}) {

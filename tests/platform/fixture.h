@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 
 namespace fixture {
@@ -50,10 +51,7 @@ class Recorder : public platform::Component {
 inline std::filesystem::path Source(const std::string& rel) { return std::filesystem::path(HOLDOUT_SOURCE_DIR) / rel; }
 
 inline std::filesystem::path TempFolder(const std::string& name) {
-  auto p = std::filesystem::temp_directory_path() / ("holdout-test-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
+  return testfs::Fresh(name);
 }
 
 inline platform::EngineConfig Config(const std::string& content = "tests/fixtures/content") {

@@ -101,7 +101,7 @@ TEST_F(SceneTest, AssetsAreSharedPerPathWhateverTheCase) {
   EXPECT_EQ(engine.assets().Load("Enemy/Nobody"), nullptr);
   EXPECT_EQ(engine.assets().LoadAll<Template>("Things").size(), 1u);
 
-  auto req = engine.assets().LoadAsync("Things/Squad");
+  auto req = engine.assets().LoadAtNextFrameStart("Things/Squad");
   EXPECT_FALSE(req->isDone);
   engine.Frame(fixture::kDt);
   EXPECT_TRUE(req->isDone);

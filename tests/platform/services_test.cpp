@@ -1,5 +1,12 @@
 // Files replaced atomically, preferences that survive a damaged file, and the log switch.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/utf8.h"
 
 #include "platform/fixture.h"
 
@@ -34,6 +41,46 @@ TEST(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(ReadTextFile(file).value_or(""), "kept");
 }
 
+TEST(FilesTest, EveryStepCanBeMadeToFailAndEachFailureKeepsTheOldFile) {
+  auto dir = fixture::TempFolder("faults");
+  auto file = dir / "save.json";
+  ASSERT_TRUE(WriteFileAtomic(file, "kept"));
+  struct Case {
+    FileStep step;
+    int error;
+    const char* said;
+  } cases[] = {{FileStep::Open, EACCES, "cannot create a temporary file"},
+               {FileStep::Write, ENOSPC, "cannot write"},
+               {FileStep::Sync, EIO, "cannot flush"},
+               {FileStep::Rename, EXDEV, "cannot replace"}};
+  for (auto& c : cases) {
+    SetFileFaultHook([&](FileStep step, const fs::path& path) { return step == c.step && path == file ? c.error : 0; });
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(file, "lost", &error)) << c.said;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+    SetFileFaultHook({});
+    EXPECT_EQ(ReadTextFile(file).value_or(""), "kept");
+  }
+  // Reading and moving fail the same way.
+  for (FileStep step : {FileStep::Open, FileStep::Read}) {
+    SetFileFaultHook([step](FileStep s, const fs::path&) { return s == step ? EIO : 0; });
+    std::string error;
+    EXPECT_FALSE(ReadTextFile(file, &error));
+    EXPECT_EQ(error, std::strerror(EIO));
+  }
+  SetFileFaultHook([](FileStep s, const fs::path&) { return s == FileStep::Rename ? EBUSY : 0; });
+  std::string error;
+  EXPECT_FALSE(MoveFile(file, dir / "moved.json", &error));
+  EXPECT_EQ(error, std::strerror(EBUSY));
+  EXPECT_FALSE(CheckWritableFolder(dir));
+  SetFileFaultHook({});
+  EXPECT_TRUE(MoveFile(file, dir / "moved.json"));
+  EXPECT_TRUE(CheckWritableFolder(dir));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "the probe is removed";
+}
+
 TEST(PrefsTest, ValuesPersistAndADamagedFileIsKeptAside) {
   auto dir = fixture::TempFolder("prefs");
   {
@@ -49,6 +96,36 @@ TEST(PrefsTest, ValuesPersistAndADamagedFileIsKeptAside) {
   EXPECT_EQ(ReadTextFile(dir / "prefs.json.damaged").value_or(""), "{ not json");
   damaged.SetString("a", "b");
   EXPECT_EQ(Prefs(dir).GetString("a"), "b");
+}
+
+TEST(PrefsTest, TextsThatAreNotUtf8AreWrittenSoTheFileReadsBack) {
+  auto dir = fixture::TempFolder("prefs-utf8");
+  Prefs(dir).SetString("name\xe2\x82", "a\xff" "b\xc0\xaf");
+  Prefs again(dir);
+  EXPECT_EQ(again.GetString("name\xef\xbf\xbd\xef\xbf\xbd"), "a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.damaged"));
+}
+
+TEST(Utf8Test, MalformedSequencesAreReplacedByteByByte) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\x80", "\xef\xbf\xbd"},
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond Unicode
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(IsValidUtf8(c.in), c.in == c.out) << c.in;
+    std::string quoted = "\"" + ValidUtf8(c.in) + "\"";
+    EXPECT_FALSE(nlohmann::json::parse(quoted, nullptr, false).is_discarded()) << c.in;
+    EXPECT_EQ(nlohmann::json::parse("\"" + c.in + "\"", nullptr, false).is_discarded(), c.in != c.out) << c.in;
+  }
 }
 
 TEST(LogTest, TheSwitchStopsEveryLine) {

@@ -1,10 +1,14 @@
 // The progress store: loading, saving, damaged files, the single surviving store, lookups.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 #include "progress/data.h"
 #include "progress/run_clock.h"
 
@@ -15,8 +19,7 @@ namespace {
 
 class DataTest : public ::testing::Test {
  protected:
-  fs::path folder = fs::temp_directory_path() / ("holdout-data-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path folder = testfs::Path(std::string("data-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<Engine> engine;
   void SetUp() override {
     fs::remove_all(folder);
@@ -24,14 +27,16 @@ class DataTest : public ::testing::Test {
     Log::Clear();
   }
   void TearDown() override {
+    SetFileFaultHook({});
     engine.reset();
     fs::remove_all(folder);
   }
-  DATA* Start() {
+  DATA* Start(bool developmentKeys = false) {
     Register<DATA>();
     EngineConfig c;
     c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
     c.dataFolder = folder;
+    c.developmentKeys = developmentKeys;
     engine.reset();
     engine = std::make_unique<Engine>(c);
     return engine->CreateObject("Store")->AddComponent<DATA>();
@@ -40,6 +45,11 @@ class DataTest : public ::testing::Test {
   void Write(const std::string& text) {
     fs::create_directories(folder);
     std::ofstream(File()) << text;
+  }
+  // Makes one step fail on the record's file (not on the names set aside) with the error.
+  void FailOn(FileStep failing, int error) {
+    fs::path file = File();
+    SetFileFaultHook([=](FileStep step, const fs::path& path) { return step == failing && path == file ? error : 0; });
   }
   std::vector<fs::path> Damaged() const {
     std::vector<fs::path> out;
@@ -97,18 +107,73 @@ TEST_F(DataTest, ADamagedFileIsKeptAsideAndNeverLost) {
 }
 
 TEST_F(DataTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  DATA* store = Start();
-  store->playerData.ModifyCoin(7);
-  ASSERT_TRUE(store->SaveData());
-  std::string before = ReadTextFile(File()).value_or("");
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  store->playerData.ModifyCoin(100);
-  bool saved = store->SaveData();
-  fs::permissions(folder, fs::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through folder permissions";
-  EXPECT_FALSE(saved);
-  EXPECT_TRUE(Log::Contains("Save failed: "));
-  EXPECT_EQ(ReadTextFile(File()).value_or(""), before);
+  // Every step of the atomic write, failed in turn: the old file stays whole, no temporary file
+  // is left, and the save reports failure.
+  for (FileStep step : {FileStep::Open, FileStep::Write, FileStep::Sync, FileStep::Rename}) {
+    DATA* store = Start();
+    store->playerData.ModifyCoin(7);
+    ASSERT_TRUE(store->SaveData());
+    std::string before = ReadTextFile(File()).value_or("");
+    Log::Clear();
+    FailOn(step, step == FileStep::Write ? ENOSPC : EIO);
+    store->playerData.ModifyCoin(100);
+    EXPECT_FALSE(store->SaveData()) << static_cast<int>(step);
+    SetFileFaultHook({});
+    EXPECT_TRUE(Log::Contains("Save failed: ")) << static_cast<int>(step);
+    EXPECT_FALSE(Log::Contains("Save success"));
+    EXPECT_EQ(ReadTextFile(File()).value_or(""), before);
+    auto files = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    EXPECT_EQ(files, 1) << "no temporary file is left behind";
+  }
+}
+
+TEST_F(DataTest, AnUnreadableFileIsMovedAsideLikeADamagedOne) {
+  for (FileStep step : {FileStep::Open, FileStep::Read}) {
+    fs::remove_all(folder);
+    Write(R"({"currency":{"coin":99}})");
+    FailOn(step, step == FileStep::Open ? EACCES : EIO);
+    Log::Clear();
+    DATA* store = Start();
+    SetFileFaultHook({});
+    EXPECT_EQ(store->playerData.currency.coin, 0) << "starts as a new player";
+    auto aside = Damaged();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadTextFile(aside[0]).value_or(""), R"({"currency":{"coin":99}})");
+    EXPECT_TRUE(Log::Contains("cannot be read"));
+    EXPECT_TRUE(Log::Contains("kept as " + aside[0].string()));
+    EXPECT_TRUE(store->SaveData()) << "the new record may take the free name";
+  }
+}
+
+TEST_F(DataTest, ARecordThatCanBeNeitherReadNorMovedIsNeverSavedOver) {
+  struct Case {
+    const char* text;
+    FileStep readFault;  // Rename alone: the text is damaged, the read works
+  } cases[] = {{R"({"currency":{"coin":99}})", FileStep::Open},
+               {R"({"currency":{"coin":99}})", FileStep::Read},
+               {R"({"currency":{"coin":"many"}})", FileStep::Rename}};
+  for (auto& c : cases) {
+    fs::remove_all(folder);
+    Write(c.text);
+    fs::path file = File();
+    FileStep readFault = c.readFault;
+    // Moving aside always fails; reading fails at the step of the case.
+    SetFileFaultHook([=](FileStep step, const fs::path& path) {
+      return path == file && (step == FileStep::Rename || step == readFault) ? EACCES : 0;
+    });
+    Log::Clear();
+    DATA* store = Start();
+    EXPECT_TRUE(Log::Contains("cannot be moved aside"));
+    SetFileFaultHook({});  // even once the disk would allow it, this session keeps off the file
+    store->playerData.ModifyCoin(5);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Log::Clear();
+      EXPECT_FALSE(store->SaveData());
+      EXPECT_TRUE(Log::Contains("Save refused: " + file.string()));
+    }
+    EXPECT_EQ(ReadTextFile(file).value_or(""), c.text);
+    EXPECT_TRUE(Damaged().empty());
+  }
 }
 
 TEST_F(DataTest, ASaveThatCannotReplaceTheFileIsReportedAsAFailure) {
@@ -166,8 +231,21 @@ TEST_F(DataTest, LookupsFindTheFirstEntryByIdentity) {
   EXPECT_EQ(store->FindMyWeapon("Pistol"), nullptr);
 }
 
-TEST_F(DataTest, DevelopmentKeyZResetsProgress) {
+TEST_F(DataTest, DevelopmentKeysAreDeadWithoutTheFlag) {
   DATA* store = Start();
+  engine->LoadSceneNow("Plain");
+  store->playerData.ModifyCoin(50);
+  for (const char* key : {"Space", "F", "Z", "S", "G"}) {
+    engine->input().Queue({InputEvent::KeyDown, key});
+    engine->input().Queue({InputEvent::KeyUp, key});
+    engine->Frame(1 / 60.f);
+  }
+  EXPECT_EQ(DATA::d->playerData.currency.coin, 50);
+  EXPECT_FALSE(fs::exists(File())) << "nothing saved";
+}
+
+TEST_F(DataTest, DevelopmentKeyZResetsProgress) {
+  DATA* store = Start(true);
   engine->LoadSceneNow("Plain");
   store->playerData.ModifyCoin(50);
   engine->input().Queue({InputEvent::KeyDown, "Z"});
@@ -194,7 +272,7 @@ struct FakeRunClock : Component, Kavrel::IRunClock {
 };
 
 TEST_F(DataTest, DevelopmentKeyGSkipsTheRunClockToFiveSeconds) {
-  Start();
+  Start(/*developmentKeys=*/true);
   engine->input().Queue({InputEvent::KeyDown, "G"});
   engine->input().Queue({InputEvent::KeyUp, "G"});
   engine->Frame(1 / 60.f);  // no run clock in the scene: nothing to skip, nothing breaks

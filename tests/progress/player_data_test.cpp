@@ -1,9 +1,13 @@
 // The player record's file form, field by field, and the currency operations.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/core/utf8.h"
 #include "progress/player_data.h"
+#include "progress/record_texts.h"
 
 namespace {
 
@@ -93,6 +97,9 @@ TEST(PlayerDataJson, WrongTypesAndBrokenTextAreRefusedWithThePlace) {
       {R"({"inGameSave":{"playerPosition":{"x":"far"}}})", "inGameSave.playerPosition.x: expected a number"},
       {R"({"mySkills":{}})", "mySkills: expected a list"},
       {R"({"difficulty":4294967296})", "difficulty: expected a whole number within 32 bits"},
+      {R"({"difficulty":18446744073709551615})", "difficulty: expected a whole number within 32 bits"},
+      {R"({"currency":{"coin":9223372036854775808}})", "currency.coin: expected a whole number within 32 bits"},
+      {R"({"inGameSave":{"playerPosition":{"y":-1e39}}})", "inGameSave.playerPosition.y: expected a number within the range of a float"},
       {R"({"ID":"1","dataVers)", "not a JSON object"},
       {R"([1,2,3])", "not a JSON object"},
   };
@@ -100,6 +107,39 @@ TEST(PlayerDataJson, WrongTypesAndBrokenTextAreRefusedWithThePlace) {
     std::string error;
     EXPECT_FALSE(PlayerData::FromJson(c.text, &error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+// A name that ends inside a UTF-8 sequence used to be written byte for byte, and the next launch
+// refused the whole file. Each bad byte is now written as U+FFFD, whatever the field.
+TEST(PlayerDataJson, EveryTextFieldWritesAFileThatReadsBack) {
+  PlayerData cut = Filled();
+  cut.username = "Zo\xc3";
+  auto back = PlayerData::FromJson(cut.ToJson());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->username, "Zo\xef\xbf\xbd");
+
+  std::mt19937 rng(19);
+  for (int round = 0; round < 200; ++round) {
+    PlayerData p = Filled();
+    std::vector<std::string> given;
+    RecordTexts([&](std::string& s) {
+      s.resize(rng() % 12);
+      for (char& c : s) c = static_cast<char>(rng() % 4 ? 0x80 + rng() % 0x80 : rng() % 0x100);
+      given.push_back(s);
+    }).Visit(p);
+    ASSERT_GT(given.size(), 10u) << "the filled record has a text in every nested record and list";
+    std::string text = p.ToJson();
+    std::string error;
+    auto read = PlayerData::FromJson(text, &error);
+    ASSERT_TRUE(read) << error;
+    size_t i = 0;
+    RecordTexts([&](std::string& s) {
+      EXPECT_EQ(s, platform::ValidUtf8(given[i])) << "text " << i;
+      ++i;
+    }).Visit(*read);
+    EXPECT_EQ(i, given.size());
+    EXPECT_EQ(read->ToJson(), text) << "write, read, write gives the same bytes";
   }
 }
 
@@ -116,6 +156,17 @@ TEST(CurrencyTest, GainsAndChargesAreTotalledApart) {
   }
   PlayerData p;
   p.ModifyKeys(2);
+  // Sums that would leave int stop at its ends.
+  Currency big;
+  big.ModCoin(std::numeric_limits<int>::max());
+  big.ModCoin(5);
+  EXPECT_EQ(big.coin, std::numeric_limits<int>::max());
+  EXPECT_EQ(big.coinGained, std::numeric_limits<int>::max());
+  big.ModCoin(std::numeric_limits<int>::min());
+  big.ModCoin(std::numeric_limits<int>::min());
+  big.ModCoin(-1);
+  EXPECT_EQ(big.coin, std::numeric_limits<int>::min());
+  EXPECT_EQ(big.coinSpent, std::numeric_limits<int>::min());
   p.ModifyGoldSoul(-50);
   p.ModifyHeart(1);
   EXPECT_EQ(p.currency.myKeys(), 2);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "temp_folder.h"
 #include "progress/sound.h"
 
 using namespace platform;
@@ -22,7 +23,7 @@ class SoundTest : public ::testing::Test {
     Register<AudioClip>();
     EngineConfig c;
     c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = std::filesystem::temp_directory_path() / "holdout-sound-test";
+    c.dataFolder = testfs::Path("sound");
     engine = std::make_unique<Engine>(c);
     Object* root = engine->CreateObject("SFXManager");
     Object* players = engine->CreateObject("SFX", root);
@@ -75,7 +76,7 @@ TEST_F(SoundTest, RandomPitchStaysWithinTenPercentBothWays) {
     float pitch;
   } cases[] = {{1.0, 0.5, 0.9f}, {1.0, 0.51, 1.1f}, {0.3, 0.0, 0.97f}, {0.0, 1.0, 1.0f}};
   for (auto& c : cases) {
-    engine->random().Feed({0, c.u, c.sign});  // the clip index, then the two pitch draws
+    sfx->random.Feed({0, c.u, c.sign});  // the clip index, then the two pitch draws
     sfx->PlaySFX(*effect);
     EXPECT_NEAR(sfx->lastAudioSources.back()->pitch, c.pitch, 1e-5) << c.u << " " << c.sign;
   }
@@ -109,6 +110,27 @@ TEST_F(SoundTest, EffectsByKeyLoadInTheBackgroundAndUnknownKeysPlayNothing) {
   playing = 0;
   for (auto* s : sources) playing += s->isPlaying();
   EXPECT_LE(playing, 1);
+}
+
+TEST_F(SoundTest, BackgroundLoadsOutliveTheirCallersAndTheService) {
+  // The wait of every load holds its request in a lambda's capture; a compiler that freed the
+  // capture while the load waited read freed memory at the next frame (seen under ASan). Many
+  // loads in flight at once, by key and by full path, muted and not, then the service removed
+  // while more wait.
+  sfx->muteSound = true;
+  sfx->Play("Click");                 // muted: nothing
+  sfx->LoadSFX("SFX/ZombieSplat");    // a full path ignores the switch
+  sfx->muteSound = false;
+  sfx->Play("Gameplay/Hit");
+  for (auto* s : sources) EXPECT_FALSE(s->isPlaying());
+  engine->RunFrames(3, 1 / 60.f);
+  int playing = 0;
+  for (auto* s : sources) playing += s->isPlaying();
+  EXPECT_EQ(playing, 2);
+  for (int i = 0; i < 8; ++i) sfx->Play(i % 2 ? "Click" : "Heal");
+  engine->Destroy(&sfx->object());
+  engine->RunFrames(4, 1 / 60.f);
+  EXPECT_EQ(SFXManager::s, nullptr);
 }
 
 TEST_F(SoundTest, MusicThatIsPlayingIsNotRestarted) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/engine_singleton.h"
+#include "temp_folder.h"
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
@@ -27,7 +28,7 @@ class ProgressUiTest : public ::testing::Test {
     holdout::RegisterProgressTypes();
     EngineConfig c;
     c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = fs::temp_directory_path() / ("holdout-ui-test-" + std::to_string(::getpid()));
+    c.dataFolder = testfs::Path("progress-ui");
     fs::remove_all(c.dataFolder);
     engine = std::make_unique<Engine>(c);
     engine->CreateObject("DATA")->AddComponent<DATA>();
@@ -110,6 +111,35 @@ TEST_F(NoticeTest, ConfirmationRunsTheCallersActionAfterHiding) {
   Frames(1);
   Click(canvas->Find("Notice/popupConfirm/Button_Cancel"));
   EXPECT_EQ(calls, (std::vector<std::string>{"ok", "cancel2"})) << "only the last caller's callbacks run";
+}
+
+TEST_F(NoticeTest, EscapeClosesTheNoticeAsItsOwnButtonWould) {
+  auto escape = [&] {
+    engine->input().Queue({InputEvent::KeyDown, "Escape"});
+    engine->input().Queue({InputEvent::KeyUp, "Escape"});
+    Frames(1);
+  };
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts) << "nothing to close";
+  notice->NotifUp("Notice!", "Your coins is not enough!");
+  Frames(12);
+  escape();
+  EXPECT_FALSE(group->blocksRaycasts);
+  EXPECT_TRUE(notice->OwnsEscape()) << "this frame's Escape was the notice's";
+  Frames(12);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FALSE(notice->OwnsEscape());
+
+  // A confirmation is answered "no".
+  std::vector<std::string> calls;
+  notice->NotifUpConfirmRefund("Notice!", "Continue?", [&] { calls.push_back("ok"); },
+                               [&] { calls.push_back("cancel"); }, "Yes");
+  Frames(1);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+  EXPECT_FALSE(group->blocksRaycasts);
+  escape();
+  EXPECT_EQ(calls, std::vector<std::string>{"cancel"}) << "a closed notice is not answered twice";
 }
 
 TEST_F(NoticeTest, SetActivePopupIgnoresUnknownNames) {

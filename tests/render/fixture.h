@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/fx/fx.h"
 #include "platform/render/render.h"
@@ -18,7 +19,7 @@ inline platform::EngineConfig Config() {
   platform::RegisterRenderTypes();
   platform::EngineConfig config;
   config.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/render/content";
-  config.dataFolder = std::filesystem::temp_directory_path() / "holdout-render-test";
+  config.dataFolder = testfs::Path("render");
   config.screenSize = {320, 180};
   return config;
 }

@@ -13,6 +13,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "temp_folder.h"
 #include "fixture.h"
 
 using namespace platform;
@@ -268,7 +269,7 @@ TEST_F(ScreenshotTest, AddedPassesDrawOverTheWorldEveryFrame) {
 }
 
 TEST_F(ScreenshotTest, TakeScreenshotWritesThePng) {
-  auto file = std::filesystem::temp_directory_path() / ("holdout-shot-" + std::to_string(::getpid()) + ".png");
+  auto file = testfs::Fresh("shot") / "shot.png";
   std::string error;
   engine->Frame(rendertest::kDt);
   ASSERT_TRUE(TakeScreenshot(*engine, file.string(), error)) << error;

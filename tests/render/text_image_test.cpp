@@ -8,6 +8,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "temp_folder.h"
 #include "fixture.h"
 
 using namespace platform;
@@ -96,7 +97,7 @@ TEST(FontLoadTest, AMissingOrBrokenFileIsAnError) {
 TEST(PngTest, WritesAFileThatReadsBackAndReportsBadPaths) {
   PixelImage img(3, 2);
   for (int i = 0; i < 6; ++i) img.rgba[static_cast<size_t>(i) * 4 + 0] = static_cast<uint8_t>(i * 40), img.rgba[static_cast<size_t>(i) * 4 + 3] = 255;
-  auto file = std::filesystem::temp_directory_path() / ("holdout-render-png-" + std::to_string(::getpid()) + ".png");
+  auto file = testfs::Fresh("render-png") / "text.png";
   std::string error;
   ASSERT_TRUE(WritePng(file, img, error)) << error;
   int w = 0, h = 0, n = 0;

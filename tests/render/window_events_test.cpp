@@ -157,3 +157,27 @@ TEST_F(WindowEventsTest, ResizingSetsTheScreenSizeAndClosingQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FramePacerTest, AFrameFasterThanTheDisplayWaitsForTheRestOfItsPeriod) {
+  struct Case {
+    int refreshRate;
+    double elapsed, minWait, maxWait;
+  } cases[] = {
+      {60, 0.0003, 0.0155, 0.0162},   // a software display's frame: held to 60 a second
+      {60, 0.0166, 0.0, 0.0},         // vsync did the wait already
+      {60, 0.05, 0.0, 0.0},           // a slow frame is never delayed further
+      {144, 0.001, 0.0054, 0.0060},   // the display's own rate
+      {0, 0.001, 0.0150, 0.0160},     // an unknown rate is taken as 60
+      {-5, 0.0, 0.0160, 0.0167},
+  };
+  for (auto& c : cases) {
+    platform::FramePacer pacer(c.refreshRate);
+    double wait = pacer.WaitAfter(c.elapsed);
+    EXPECT_GE(wait, c.minWait) << c.refreshRate << " " << c.elapsed;
+    EXPECT_LE(wait, c.maxWait) << c.refreshRate << " " << c.elapsed;
+  }
+}
+
+}  // namespace

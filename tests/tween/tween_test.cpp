@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
@@ -17,7 +18,7 @@ namespace {
 EngineConfig TestConfig() {
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-tween-" + std::to_string(::getpid()));
+  c.dataFolder = testfs::Path("tween");
   return c;
 }
 

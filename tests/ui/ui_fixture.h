@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -16,7 +17,7 @@ using namespace platform;
 inline EngineConfig Config(Vec2 screen = {1920, 1080}) {
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/ui/content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-test-ui-" + std::to_string(::getpid()));
+  c.dataFolder = testfs::Path("ui");
   c.screenSize = screen;
   return c;
 }

@@ -233,6 +233,7 @@ class Animator : public Component {
 
 class AnimationServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Animation;
   AnimationServer();
   ~AnimationServer() override;
   AnimationServer(const AnimationServer&) = delete;

@@ -301,32 +301,40 @@ int ParamById(const Animator& a, AnimSlot& s, int id, AnimationServer::Impl& imp
 
 }  // namespace
 
-#define ANIM_SLOT()                                             \
-  auto& impl = engine().ServerOf<AnimationServer>().impl();      \
-  AnimSlot& s = impl.slots[size_t(Slot())];
+namespace {
+// The server's state and the animator's slot in it, for the calls below.
+struct SlotRef {
+  AnimationServer::Impl& impl;
+  AnimSlot& slot;
+};
+SlotRef RefOf(const Animator& a, int slot) {
+  auto& impl = a.engine().ServerOf<AnimationServer>().impl();
+  return {impl, impl.slots[size_t(slot)]};
+}
+}  // namespace
 
 void Animator::SetFloat(std::string_view name, float v) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamOf(*this, s, name, impl); i >= 0) s.params[size_t(i)] = v;
 }
 void Animator::SetBool(std::string_view name, bool v) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamOf(*this, s, name, impl); i >= 0) s.params[size_t(i)] = v ? 1.0f : 0.0f;
 }
 void Animator::SetInteger(std::string_view name, int v) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamOf(*this, s, name, impl); i >= 0) s.params[size_t(i)] = float(v);
 }
 void Animator::SetTrigger(std::string_view name) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamOf(*this, s, name, impl); i >= 0) s.params[size_t(i)] = 1;
 }
 void Animator::ResetTrigger(std::string_view name) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamOf(*this, s, name, impl); i >= 0) s.params[size_t(i)] = 0;
 }
 float Animator::GetFloat(std::string_view name) const {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   int i = ParamOf(*this, s, name, impl);
   return i >= 0 ? s.params[size_t(i)] : 0.0f;
 }
@@ -336,19 +344,19 @@ bool Animator::HasParameter(std::string_view name) const {
   return controller && controller->graph() && controller->graph()->ParameterIndex(name) >= 0;
 }
 void Animator::SetFloat(int id, float v) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (int i = ParamById(*this, s, id, impl); i >= 0) s.params[size_t(i)] = v;
 }
 void Animator::SetInteger(int id, int v) { SetFloat(id, float(v)); }
 void Animator::SetBool(int id, bool v) { SetFloat(id, v ? 1.0f : 0.0f); }
 float Animator::GetFloat(int id) const {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   int i = ParamById(*this, s, id, impl);
   return i >= 0 ? s.params[size_t(i)] : 0.0f;
 }
 
 bool Animator::CrossFade(std::string_view state, float fadeSeconds) {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (controller.get() != s.controller.get()) AnimationServer::Impl::Bind(s, controller);
   int target = s.graph ? s.graph->StateIndex(state) : -1;
   if (target < 0) {
@@ -364,51 +372,43 @@ const std::string kNoState;
 }
 
 const std::string& Animator::currentStateName() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   return s.graph && s.state >= 0 ? s.graph->states[size_t(s.state)].name : kNoState;
 }
 
 bool Animator::IsInState(std::string_view name) const { return currentStateName() == name; }
 
 const AnimClip* Animator::currentClip() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   if (!s.graph || s.state < 0) return nullptr;
   int c = s.graph->states[size_t(s.state)].clipIndex;
   return c >= 0 ? &(*s.clips)[size_t(c)] : nullptr;
 }
 
 float Animator::stateTime() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   return float(s.time);
 }
 
 float Animator::normalizedTime() const {
-  ANIM_SLOT()
+  auto [impl, s] = RefOf(*this, Slot());
   if (!s.graph || s.state < 0) return 0;
   return float(s.time / impl.Length(s, s.state));
 }
 
 bool Animator::isInTransition() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   return s.from >= 0;
 }
 
 const std::string& Animator::previousStateName() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   return s.graph && s.from >= 0 ? s.graph->states[size_t(s.from)].name : kNoState;
 }
 
 float Animator::fadeWeight() const {
-  ANIM_SLOT()
-  (void)impl;
+  AnimSlot& s = SlotOf(*this, Slot());
   return s.from >= 0 && s.fadeDuration > 0 ? std::min(1.0f, s.fade / s.fadeDuration) : 1.0f;
 }
-
-#undef ANIM_SLOT
 
 }  // namespace platform

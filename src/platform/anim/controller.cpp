@@ -99,14 +99,13 @@ void Codec<AnimEvent>::Read(AnimEvent& e, const Json& j, LoadContext& ctx) {
     ScopedWhere w(ctx, key);
     if (key == "time") {
       if (!value.is_number() || value.get<float>() < 0) ctx.Error("expected a time of 0 seconds or more");
-      else e.time = value.get<float>();
+      else ReadFloat(e.time, value, ctx);
     } else if (key == "function") {
       if (!value.is_string() || value.get<std::string>().empty()) ctx.Error("expected an operation name");
       else e.function = value.get<std::string>();
     } else if (key == "float") {
       ++arguments;
-      if (!value.is_number()) ctx.Error("expected a number");
-      else e.argument = value.get<float>();
+      if (float f = 0; ReadFloat(f, value, ctx)) e.argument = f;
     } else if (key == "int") {
       ++arguments;
       if (!value.is_number_integer()) ctx.Error("expected a whole number");

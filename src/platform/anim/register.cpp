@@ -5,6 +5,7 @@
 namespace platform {
 
 void RegisterAnimTypes() {
+  RegisterServer<AnimationServer>();
   Register<AnimatorController>();
   Register<AnimatorOverride>();
   Register<Animator>();

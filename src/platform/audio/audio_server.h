@@ -14,6 +14,7 @@ class AudioSource;
 
 class AudioServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Audio;
   AudioServer();
   ~AudioServer() override;
 

@@ -95,6 +95,20 @@ void Render(std::vector<float>& out, const Sound& s, Noise& noise) {
 
 constexpr const char* kWaveNames[] = {"sine", "square", "triangle", "saw", "noise"};
 
+// Seconds a parsed track lasts, rests included, and the seconds of it that sound. Summed in 64
+// bits: a line of a few hundred thousand long rests passes the 32-bit range of a step count.
+struct TrackSpan {
+  double seconds = 0, sounding = 0;
+};
+TrackSpan SpanOf(const std::vector<NoteEvent>& events, float step) {
+  int64_t steps = 0, sounding = 0;
+  for (auto& e : events) {
+    steps += e.steps;
+    if (e.frequency > 0) sounding += e.steps;
+  }
+  return {static_cast<double>(steps) * step, static_cast<double>(sounding) * step};
+}
+
 }  // namespace
 
 // ---- Descriptions ----
@@ -167,13 +181,30 @@ void Codec<Track>::Read(Track& t, const Json& j, LoadContext& ctx) {
   std::vector<NoteEvent> events;
   std::string error;
   if (!ParseNotes(t.notes, events, error)) return ErrorAt(ctx, "notes", error);
-  int steps = 0;
-  for (auto& e : events) steps += e.steps;
-  if (t.start + steps * t.step > kMaxClipSeconds)
+  if (t.start + SpanOf(events, t.step).seconds > kMaxClipSeconds)
     ErrorAt(ctx, "notes", "the track lasts longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) +
                               " seconds, the longest a clip may be");
 }
 Json Codec<Track>::Write(const Track& t) { return WriteStruct(t); }
+
+double AudioClip::SoundingSeconds() const {
+  double total = 0;
+  for (auto& t : tones) total += t.duration;
+  std::vector<NoteEvent> events;
+  std::string error;
+  for (auto& t : tracks)
+    if (ParseNotes(t.notes, events, error)) total += SpanOf(events, t.step).sounding;
+  return total;
+}
+
+void AudioClip::Check(LoadContext& ctx) {
+  double total = SoundingSeconds();
+  if (total <= kMaxClipSeconds) return;
+  std::ostringstream msg;
+  msg << "the tones and tracks sound for " << total << " seconds in all; a clip may sound for at most "
+      << kMaxClipSeconds;
+  ctx.Error(msg.str());
+}
 
 // ---- Notes ----
 
@@ -236,9 +267,7 @@ void AudioClip::Synthesize() {
     Line line{&t, {}};
     std::string error;
     if (!ParseNotes(t.notes, line.events, error)) continue;  // reported when the content was read
-    int steps = 0;
-    for (auto& e : line.events) steps += e.steps;
-    end = std::max(end, t.start + static_cast<double>(steps) * t.step);
+    end = std::max(end, t.start + SpanOf(line.events, t.step).seconds);
     lines.push_back(std::move(line));
   }
   if (length > 0) end = length;
@@ -246,14 +275,22 @@ void AudioClip::Synthesize() {
 
   auto out = std::make_shared<std::vector<float>>(static_cast<size_t>(std::llround(end * kAudioSampleRate)), 0.0f);
   Noise noise{seed ? static_cast<uint32_t>(seed) : 1u};
-  for (auto& t : tones)
-    Render(*out, {t.wave, t.frequency, t.to, t.start, t.duration, t.volume, t.duty, &t.envelope}, noise);
+  // The work is bounded by the sounding time in all, not per sound, so that no definition makes
+  // loading slow (the content check refuses a clip over budget; a code-made one is cut short).
+  double budget = kMaxClipSeconds;
+  auto render = [&](Sound s) {
+    if (budget <= 0) return;
+    budget -= s.duration;
+    if (budget < 0) s.duration += budget;
+    Render(*out, s, noise);
+  };
+  for (auto& t : tones) render({t.wave, t.frequency, t.to, t.start, t.duration, t.volume, t.duty, &t.envelope});
   for (auto& line : lines) {
     const Track& t = *line.track;
     double at = t.start;
     for (auto& e : line.events) {
       double dur = e.steps * static_cast<double>(t.step);
-      if (e.frequency > 0) Render(*out, {t.wave, e.frequency, 0, at, dur, t.volume, t.duty, &t.envelope}, noise);
+      if (e.frequency > 0) render({t.wave, e.frequency, 0, at, dur, t.volume, t.duty, &t.envelope});
       at += dur;
       if (at >= end) break;
     }

@@ -88,7 +88,12 @@ class AudioClip : public Asset {
   std::vector<Tone> tones;
   std::vector<Track> tracks;
 
+  // Reports a clip whose tones and tracks sound for more than kMaxClipSeconds in all.
+  void Check(LoadContext& ctx) override;
   void OnLoaded() override { Synthesize(); }
+  // Seconds its tones and sounding notes take in all (rests are free); synthesis renders at most
+  // kMaxClipSeconds of them.
+  double SoundingSeconds() const;
   // Rebuilds the samples from the definition (code-made clips call it after filling the fields).
   void Synthesize();
   // A clip of given samples at kAudioSampleRate (tests, code-made sounds).

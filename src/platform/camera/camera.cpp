@@ -50,24 +50,11 @@ float Camera::aspect() const {
   return s.x / s.y;
 }
 
-Mat4 Camera::ViewMatrix() const {
-  const Object& o = object();
-  Vec3 eye = o.position(), r = o.right(), u = o.up(), f = o.forward();
-  Mat4 v(1.0f);
-  // Rows: right, up, -forward (column-major storage).
-  for (int i = 0; i < 3; ++i) {
-    v[i][0] = r[i];
-    v[i][1] = u[i];
-    v[i][2] = -f[i];
-  }
-  v[3][0] = -glm::dot(r, eye);
-  v[3][1] = -glm::dot(u, eye);
-  v[3][2] = glm::dot(f, eye);
-  return v;
-}
+Mat4 Camera::ViewMatrix() const { return ViewMatrixOf(object()); }
 
-Mat4 Camera::ProjectionMatrix() const {
-  float a = aspect();
+Mat4 Camera::ProjectionMatrix() const { return ProjectionMatrix(aspect()); }
+
+Mat4 Camera::ProjectionMatrix(float a) const {
   float n = std::max(nearClip, 1e-4f), fa = std::max(farClip, n + 1e-3f);
   if (orthographic)
     return glm::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize, n, fa);

@@ -51,10 +51,11 @@ class Camera : public Component {
   static Camera* Main();  // of the running engine
 
   float aspect() const;  // of the engine's screen
-  // Maps the camera's right, up and forward to view x, y and -z. Because content is authored
-  // with a left-handed view, this includes a mirror: the renderer flips its front-face winding.
+  // ViewMatrixOf the camera's object (see object.h).
   Mat4 ViewMatrix() const;
+  // For the engine's screen, or for a view drawn at another aspect ratio.
   Mat4 ProjectionMatrix() const;
+  Mat4 ProjectionMatrix(float aspect) const;
 
   // x and y in screen pixels; z the distance in front of the camera along its forward axis
   // (negative behind it).

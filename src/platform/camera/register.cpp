@@ -6,6 +6,7 @@
 namespace platform {
 
 void RegisterCameraTypes() {
+  RegisterServer<CameraServer>();
   Register<Camera>();
   Register<VirtualCamera>();
 }

@@ -61,6 +61,7 @@ class VirtualCamera : public Component {
 // Keeps the cameras and virtual cameras of an engine and moves the cameras in FrameEnd.
 class CameraServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Cameras;
   void FrameEnd() override;
   // One update with the given times (FrameEnd uses the engine's clock).
   void Update(float deltaTime, float unscaledDeltaTime);

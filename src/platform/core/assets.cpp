@@ -88,7 +88,10 @@ std::shared_ptr<Asset> Assets::Read(std::string_view path, LoadContext& ctx) {
     ctx.Error("cannot read the file");
     return nullptr;
   }
-  Json j = Json::parse(*text, nullptr, false);
+  return ReadFrom(path, Json::parse(*text, nullptr, false), ctx);
+}
+
+std::shared_ptr<Asset> Assets::ReadFrom(std::string_view path, const Json& j, LoadContext& ctx) {
   if (j.is_discarded() || !j.is_object()) {
     ctx.Error("not a JSON object");
     return nullptr;
@@ -159,18 +162,24 @@ std::shared_ptr<Asset> Assets::Load(std::string_view path) {
   return asset;
 }
 
-std::shared_ptr<AssetRequest> Assets::LoadAsync(std::string_view path) {
+std::shared_ptr<AssetRequest> Assets::LoadAtNextFrameStart(std::string_view path) {
   auto r = std::make_shared<AssetRequest>();
   r->path = std::string(path);
   pending_.push_back(r);
   return r;
 }
 
-void Assets::FinishAsync() {
+void Assets::RunPutOffLoads() {
   auto pending = std::move(pending_);
   pending_.clear();
+  // One bad file fails its own request only; the others in the batch still load.
   for (auto& r : pending) {
-    r->asset = Load(r->path);
+    try {
+      r->asset = Load(r->path);
+    } catch (const std::exception& e) {
+      r->error = e.what();
+      Log::Error("asset \"" + r->path + "\" failed to load: " + r->error);
+    }
     r->isDone = true;
   }
 }

@@ -42,6 +42,7 @@ struct AssetRequest {
   std::string path;
   bool isDone = false;
   std::shared_ptr<Asset> asset;
+  std::string error;  // set when the file exists but could not be read as content
 };
 
 // False for paths that could leave the resource folder or are malformed.
@@ -67,9 +68,11 @@ class Assets {
       if (auto a = std::dynamic_pointer_cast<T>(Load(p))) out.push_back(std::move(a));
     return out;
   }
-  // Finishes at the start of a later frame.
-  std::shared_ptr<AssetRequest> LoadAsync(std::string_view path);
-  void FinishAsync();
+  // A load put off to the start of the next frame, where it runs on the main thread like Load; a
+  // fault is logged and left in the request's `error` rather than thrown.
+  std::shared_ptr<AssetRequest> LoadAtNextFrameStart(std::string_view path);
+  // Runs the loads put off so far (the engine calls it at the start of each frame).
+  void RunPutOffLoads();
 
   bool Exists(std::string_view path) const;
   std::vector<std::string> PathsUnder(std::string_view folder) const;
@@ -78,6 +81,8 @@ class Assets {
   std::filesystem::path FileOf(std::string_view path) const;
   // Reads an asset into a fresh instance without caching it (content check).
   std::shared_ptr<Asset> Read(std::string_view path, LoadContext& ctx);
+  // The same from the file's parsed text, as if it were stored at `path`.
+  std::shared_ptr<Asset> ReadFrom(std::string_view path, const Json& json, LoadContext& ctx);
 
  private:
   void Index();

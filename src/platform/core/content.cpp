@@ -1,5 +1,7 @@
 #include "platform/core/content.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 
 namespace platform {
@@ -21,8 +23,8 @@ void ReadTransform(Object& o, const Json& j, LoadContext& ctx) {
   if (auto it = j.find("scale"); it != j.end()) {
     ScopedWhere w(ctx, ".scale");
     Vec3 s{1};
-    if (it->is_number()) s = Vec3(it->get<float>());
-    else Codec<Vec3>::Read(s, *it, ctx);
+    if (float uniform = 1; !it->is_number()) Codec<Vec3>::Read(s, *it, ctx);
+    else if (ReadFloat(uniform, *it, ctx)) s = Vec3(uniform);
     o.SetLocalScale(s);
   }
 }
@@ -77,6 +79,17 @@ void ReadComponents(Engine& engine, Object& o, const Json& list, LoadContext& ct
   }
 }
 
+// Levels from a root down to the object (a root is at level 1); 0 for none.
+int LevelOf(const Object* o) {
+  int level = 0;
+  for (; o; o = o->parent()) ++level;
+  return level;
+}
+
+std::string TooDeep() {
+  return "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels";
+}
+
 const std::initializer_list<std::string_view> kObjectKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template"};
 
@@ -110,6 +123,12 @@ Object* BuildObject(Engine& engine, const Json& j, LoadContext& ctx, Object* par
       ctx.Error("no template \"" + t->get<std::string>() + "\"");
       return nullptr;
     }
+    int height = 0;
+    for (auto& o : tmpl->objects) height = std::max(height, LevelOf(o.get()));
+    if (LevelOf(parent) + height > kMaxObjectDepth) {
+      ctx.Error("a copy of template \"" + t->get<std::string>() + "\" here: " + TooDeep());
+      return nullptr;
+    }
     auto copy = engine.Clone(*tmpl->root());
     Object* root = copy.front().get();
     ScopedWhere w(ctx, root->name);
@@ -121,6 +140,12 @@ Object* BuildObject(Engine& engine, const Json& j, LoadContext& ctx, Object* par
     return root;
   }
 
+  // Building, copying and placing objects follow the hierarchy recursively: a limit keeps a
+  // deep file from exhausting the stack.
+  if (LevelOf(parent) + 1 > kMaxObjectDepth) {
+    ctx.Error(TooDeep());
+    return nullptr;
+  }
   auto owned = std::make_unique<Object>(&engine, "Object");
   Object* o = owned.get();
   out.push_back(std::move(owned));

@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The deepest nesting content may author: a root and its children down to this many levels, with
+// template copies counted at their full height. Deeper is a content error.
+constexpr int kMaxObjectDepth = 256;
+
 // Builds objects that are not live yet, appended to `out` with parents before children.
 // Errors go to `ctx`; a broken part is left out and the rest is built.
 Object* BuildObject(Engine& engine, const Json& json, LoadContext& ctx, Object* parent,

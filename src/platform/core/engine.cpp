@@ -10,22 +10,87 @@ namespace platform {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+// The engine's scene table: objects that survive scene loads, and those of the active scene.
 constexpr int kSurviving = 0, kActive = 1;
+const char* const kListNames[kHookLists] = {"EveryFrame", "AfterFrame", "PhysicsStep"};
 
 // Input is a server so that it takes its frame's events first.
 class InputServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Input;
   Input input;
   void FrameStart() override { input.BeginFrame(); }
 };
 
 class AssetServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Assets;
   explicit AssetServer(Assets& a) : assets(a) {}
   Assets& assets;
-  void FrameStart() override { assets.FinishAsync(); }
+  void FrameStart() override { assets.RunPutOffLoads(); }
 };
+
+struct ServerFactory {
+  Stage stage;
+  int typeId;
+  std::unique_ptr<Server> (*make)();
+};
+// Registered once per type, kept in stage order (registration order within a stage).
+std::vector<ServerFactory>& ServerFactories() {
+  static std::vector<ServerFactory> factories;
+  return factories;
+}
 }  // namespace
+
+// ---- Servers ----
+
+const char* StageName(Stage stage) {
+  static const char* const names[] = {"input",   "assets", "physics", "navigation", "animation", "tweens",
+                                      "cameras", "audio",  "effects", "UI",         "rendering", "game"};
+  return names[static_cast<size_t>(stage)];
+}
+
+int detail::NextServerTypeId() {
+  static int next = 0;
+  return next++;
+}
+
+void detail::AddServerFactory(Stage stage, int typeId, std::unique_ptr<Server> (*make)()) {
+  auto& all = ServerFactories();
+  for (auto& f : all)
+    if (f.typeId == typeId) return;
+  auto at = std::upper_bound(all.begin(), all.end(), stage,
+                             [](Stage s, const ServerFactory& f) { return s < f.stage; });
+  all.insert(at, {stage, typeId, make});
+}
+
+void Engine::InsertServer(std::unique_ptr<Server> s, int typeId, Stage stage) {
+  s->engine_ = this;
+  s->stage_ = stage;
+  s->typeId_ = typeId;
+  auto at = std::upper_bound(servers_.begin(), servers_.end(), stage,
+                             [](Stage st, const std::unique_ptr<Server>& x) { return st < x->stage_; });
+  size_t index = static_cast<size_t>(at - servers_.begin());
+  // A server made while the servers step (first use inside another's hook) joins the pass only
+  // if its stage is still to come.
+  if (steppingServer_ != SIZE_MAX && index <= steppingServer_) ++steppingServer_;
+  if (serverById_.size() <= static_cast<size_t>(typeId)) serverById_.resize(static_cast<size_t>(typeId) + 1, nullptr);
+  serverById_[static_cast<size_t>(typeId)] = s.get();
+  servers_.insert(at, std::move(s));
+}
+
+template <class Fn>
+void Engine::StepServers(Fn&& step) {
+  for (steppingServer_ = 0; steppingServer_ < servers_.size(); ++steppingServer_) {
+    try {
+      step(*servers_[steppingServer_]);
+    } catch (const std::exception& e) {
+      ReportThrow((std::string("the ") + StageName(servers_[steppingServer_]->stage()) + " server").c_str(), nullptr,
+                  e.what());
+    }
+  }
+  steppingServer_ = SIZE_MAX;
+}
 
 // ---- Trace fields ----
 
@@ -54,6 +119,11 @@ Engine::Engine(EngineConfig config)
   assets_ = std::make_unique<Assets>(*this, config_.contentRoot);
   input_ = &AddServer<InputServer>().input;
   AddServer<AssetServer>(*assets_);
+  // Every registered server exists from the start, so the stepping order never depends on which
+  // component happened to reach its server first.
+  for (auto& f : ServerFactories())
+    if (static_cast<size_t>(f.typeId) >= serverById_.size() || !serverById_[static_cast<size_t>(f.typeId)])
+      InsertServer(f.make(), f.typeId, f.stage);
 
   if (auto text = ReadTextFile(config_.contentRoot / "scenes" / "build.json")) {
     Json j = Json::parse(*text, nullptr, false);
@@ -79,7 +149,14 @@ Engine::~Engine() {
   invocations_.clear();
   objects_.clear();
   sceneLoads_.clear();
-  servers_.clear();
+  // Later stages may refer to earlier ones; they go first.
+  while (!servers_.empty()) {
+    size_t id = static_cast<size_t>(servers_.back()->typeId_);
+    servers_.back().reset();
+    serverById_[id] = nullptr;
+    servers_.pop_back();
+  }
+  serverById_.clear();
   assets_.reset();
   g_current = outer == this ? previous_ : outer;
 }
@@ -234,7 +311,7 @@ void Engine::Deactivate(Component& c) {
 }
 
 void Engine::AddToLists(Component& c) {
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < kHookLists; ++k)
     if ((c.hooks_ & (1 << k)) && c.slot_[k] < 0) {
       c.slot_[k] = static_cast<int>(lists_[k].size());
       lists_[k].push_back(&c);
@@ -242,7 +319,7 @@ void Engine::AddToLists(Component& c) {
 }
 
 void Engine::RemoveFromLists(Component& c) {
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < kHookLists; ++k)
     if (c.slot_[k] >= 0) {
       lists_[k][c.slot_[k]] = nullptr;
       c.slot_[k] = -1;
@@ -258,20 +335,36 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (!c->running_ || c->started_ || c->destroyPending_) continue;
     c->started_ = true;
-    c->OnStart();
+    try {
+      c->OnStart();
+    } catch (const std::exception& e) {
+      ReportThrow("OnStart", c, e.what());
+    }
     if (c->running_) AddToLists(*c);
   }
   startQueue_.clear();
+}
+
+void Engine::ReportThrow(const char* where, const Component* c, const char* what) {
+  std::string origin = c ? (c->type_ ? c->type_->name : std::string("?")) + " on \"" + c->object_->Path() + "\"" : "";
+  Log::Error(std::string(where) + (origin.empty() ? "" : " of " + origin) + " threw: " + what);
 }
 
 template <int kList, class Fn>
 void Engine::RunList(Fn&& call) {
   auto& list = lists_[kList];
   ++iterating_[kList];
-  // Components added during the pass wait for the next one.
+  // Components added during the pass wait for the next one. One component that throws is logged
+  // and the pass goes on with the next.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = list[i]) call(*c);
+    if (Component* c = list[i]) {
+      try {
+        call(*c);
+      } catch (const std::exception& e) {
+        ReportThrow(kListNames[kList], c, e.what());
+      }
+    }
   --iterating_[kList];
   if (iterating_[kList] == 0 && listDirty_[kList]) {
     size_t w = 0;
@@ -411,14 +504,21 @@ std::vector<std::unique_ptr<Object>> Engine::BuildSceneObjects(std::string_view 
     ctx.Error("no scene \"" + std::string(name) + "\"");
     return objects;
   }
-  Json j = Json::parse(*text, nullptr, false);
+  return BuildSceneFrom(Json::parse(*text, nullptr, false), ctx);
+}
+
+std::vector<std::unique_ptr<Object>> Engine::BuildSceneFrom(const Json& j, LoadContext& ctx) {
+  std::vector<std::unique_ptr<Object>> objects;
   if (j.is_discarded() || !j.is_object()) {
     ctx.Error("not a JSON object");
     return objects;
   }
   for (auto& [k, v] : j.items())
     if (k != "objects") ctx.Error("unknown scene key \"" + k + "\"");
-  auto roots = BuildObjects(*this, j.contains("objects") ? j["objects"] : Json::array(), ctx, objects);
+  // By reference: a copy of the objects tree would cost its size and recurse through its depth.
+  static const Json kNoObjects = Json::array();
+  auto it = j.find("objects");
+  auto roots = BuildObjects(*this, it != j.end() ? *it : kNoObjects, ctx, objects);
   ctx.ResolveDeferred(roots, false);
   return objects;
 }
@@ -471,14 +571,23 @@ void Engine::FinishSceneLoads() {
     if (!p.built) {
       LoadContext ctx((config_.contentRoot / "scenes" / (p.load->name + ".json")).string());
       ctx.engine = this;
-      p.objects = BuildSceneObjects(p.load->name, ctx);
+      std::string error;
+      try {
+        p.objects = BuildSceneObjects(p.load->name, ctx);
+        if (!ctx.ok()) error = ctx.errors().front().what();
+      } catch (const std::exception& e) {  // a template or asset of the scene that is not valid content
+        error = e.what();
+      }
       p.built = true;
       p.load->progress = 0.9f;
-      if (!ctx.ok()) {
+      if (!error.empty()) {
+        // The failed load ends here, its half-built objects with it; later loads go on.
         p.load->isDone = true;
-        p.load->error = ctx.errors().front().what();
+        p.load->error = error;
+        Log::Error("scene \"" + p.load->name + "\" failed to load: " + p.load->error);
         sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
-        ctx.ThrowIfErrors();
+        --i;
+        continue;
       }
       if (!p.atOnce) continue;
     }
@@ -497,7 +606,7 @@ void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> 
     if (o->sceneSlot_ == kActive && !o->parent_) destroyQueue_.push_back(o.get());
   FlushDestroyed();
   activeScene_ = std::move(name);
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->SceneChanged(activeScene_);
+  StepServers([this](Server& s) { s.SceneChanged(activeScene_); });
   // Every component of the scene is woken and enabled before any starts.
   std::vector<Object*> roots;
   for (auto& o : objects) {
@@ -568,7 +677,11 @@ void Engine::RunInvocations() {
     }
     // An inactive target keeps its schedule but is not called.
     if (c->destroyPending_ || !c->object_->activeInHierarchy()) continue;
-    CallOperation(*c, inv.operation);
+    try {
+      CallOperation(*c, inv.operation);
+    } catch (const std::exception& e) {
+      ReportThrow(("invocation of \"" + inv.operation + "\"").c_str(), c, e.what());
+    }
   }
 }
 
@@ -631,7 +744,7 @@ void Engine::Frame(float dt) {
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
   clock_.time += clock_.deltaTime;
 
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameStart();
+  StepServers([](Server& s) { s.FrameStart(); });
   RunStarts();
 
   if (clock_.timeScale > 0) {
@@ -643,8 +756,8 @@ void Engine::Frame(float dt) {
       clock_.fixedTime += clock_.fixedDeltaTime;
       clock_.inPhysicsStep = true;
       clock_.deltaTime = clock_.fixedDeltaTime;
-      RunList<2>([](Component& c) { c.PhysicsStep(); });
-      for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->PhysicsStep(clock_.fixedDeltaTime);
+      RunList<kPhysicsStepList>([](Component& c) { c.PhysicsStep(); });
+      StepServers([this](Server& s) { s.PhysicsStep(clock_.fixedDeltaTime); });
       clock_.inPhysicsStep = false;
       clock_.deltaTime = frameDelta;
       ++steps;
@@ -652,15 +765,15 @@ void Engine::Frame(float dt) {
     if (steps == 16) physicsAccumulator_ = 0;  // a very slow frame drops the backlog
   }
 
-  RunList<0>([](Component& c) { c.EveryFrame(); });
+  RunList<kEveryFrameList>([](Component& c) { c.EveryFrame(); });
   RunInvocations();
   RunWaits();
-  RunList<1>([](Component& c) { c.AfterFrame(); });
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->FrameEnd();
+  RunList<kAfterFrameList>([](Component& c) { c.AfterFrame(); });
+  StepServers([](Server& s) { s.FrameEnd(); });
 
   FlushDestroyed();
   FinishSceneLoads();
-  for (size_t i = 0; i < servers_.size(); ++i) servers_[i]->Present();
+  StepServers([](Server& s) { s.Present(); });
   g_current = outer ? outer : this;
 }
 

@@ -2,21 +2,26 @@
 // The engine: owns the scene objects, runs the frame loop and the lifecycle, keeps the clock, the
 // random generator, timed invocations and waiting sequences, loads scenes, and steps the servers.
 //
-// One frame, in order:
-//   1. the clock advances; servers' FrameStart (input, background asset loads)
+// One frame, in order (servers always in their stage order, see Stage):
+//   1. the clock advances; servers' FrameStart (input, the asset loads put off to this frame start)
 //   2. components enabled since the last frame start
 //   3. fixed physics steps for the game time that passed: components' PhysicsStep, then servers'
 //   4. components' EveryFrame
 //   5. due invocations, then due sequences
-//   6. components' AfterFrame, then servers' FrameEnd (tweens, animation, audio, navigation)
+//   6. components' AfterFrame, then servers' FrameEnd (navigation, animation, tweens, cameras...)
 //   7. destruction of what was destroyed during the frame, then a pending scene switch
 //   8. servers' Present (drawing)
+// Nothing thrown inside a frame leaves it: a failing load, sequence, hook or server is logged with
+// where it came from and fails alone.
+#include <cassert>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -34,12 +39,37 @@
 
 namespace platform {
 
+// The fixed order in which the frame loop steps the servers, each hook (FrameStart, PhysicsStep,
+// FrameEnd, Present) in turn. Later stages read what earlier ones wrote in the same frame: bodies
+// move, agents steer, animation and tweens pose objects, cameras follow the posed objects, the
+// audio listener follows the camera, effects and UI lay out against the camera, and drawing comes
+// last. Game-level servers step after every platform stage.
+enum class Stage : uint8_t {
+  Input,
+  Assets,
+  Physics,
+  Navigation,
+  Animation,
+  Tweens,
+  Cameras,
+  Audio,
+  Effects,
+  Ui,
+  Rendering,
+  Game,
+};
+const char* StageName(Stage stage);  // "physics", for messages
+
 // A domain that the frame loop steps: physics, navigation, audio, tweens, rendering...
+// A server type names its stage with `static constexpr Stage kStage`; one that does not is a
+// game-level server.
 class Server {
  public:
+  static constexpr Stage kStage = Stage::Game;
   virtual ~Server() = default;
   // The engine that steps this server; set when it is added.
   Engine& engine() const { return *engine_; }
+  Stage stage() const { return stage_; }
   virtual void FrameStart() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void FrameEnd() {}
@@ -50,7 +80,31 @@ class Server {
  private:
   friend class Engine;
   Engine* engine_ = nullptr;
+  Stage stage_ = Stage::Game;
+  int typeId_ = -1;
 };
+
+namespace detail {
+int NextServerTypeId();
+// A small number per server type, given on first use; the engine keeps its servers by it.
+template <class S>
+int ServerTypeId() {
+  static const int id = NextServerTypeId();
+  return id;
+}
+void AddServerFactory(Stage stage, int typeId, std::unique_ptr<Server> (*make)());
+}  // namespace detail
+
+// Makes every engine constructed afterwards create a server of this type when it starts. The
+// platform libraries register theirs from their Register...Types(); servers that take
+// constructor arguments, or are not registered, are made on first use and still step in their
+// stage. Within one stage, servers step in the order they were registered.
+template <class S>
+void RegisterServer() {
+  static_assert(std::is_base_of_v<Server, S>);
+  detail::AddServerFactory(S::kStage, detail::ServerTypeId<S>(),
+                           []() -> std::unique_ptr<Server> { return std::make_unique<S>(); });
+}
 
 struct EngineConfig {
   std::filesystem::path contentRoot = "content";
@@ -58,6 +112,9 @@ struct EngineConfig {
   uint64_t seed = 1;
   Vec2 screenSize{1920, 1080};
   bool headless = true;
+  // Development keys (saving, wiping the record, dropping weapons ...) answer only when this is on:
+  // `holdout --dev`, and tests that use them.
+  bool developmentKeys = false;
 };
 
 // A scene load in the background. Progress stops at 0.9 while activation is held.
@@ -107,26 +164,30 @@ class Engine {
   void SetScreenSize(Vec2 size) { config_.screenSize = size; }
 
   // ---- Servers ----
+  // The engine's server of the type, or none; a constant-time look-up by the type's id.
   template <class S>
   S* server() const {
-    for (auto& s : servers_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
-    return nullptr;
+    size_t id = static_cast<size_t>(detail::ServerTypeId<S>());
+    return id < serverById_.size() ? static_cast<S*>(serverById_[id]) : nullptr;
   }
-  // The engine's server of a kind, made on first use; components reach their server this way.
+  // The engine's server of the type; registered ones exist from the start, others are made on
+  // first use. Components reach their server this way.
   template <class S>
   S& ServerOf() {
     if (S* s = server<S>()) return *s;
     return AddServer<S>();
   }
+  // Adds a server in its stage (after the servers already there); one per type.
   template <class S, class... A>
   S& AddServer(A&&... args) {
+    assert(!server<S>() && "one server per type and engine");
     auto s = std::make_unique<S>(std::forward<A>(args)...);
     S& ref = *s;
-    static_cast<Server&>(ref).engine_ = this;
-    servers_.push_back(std::move(s));
+    InsertServer(std::move(s), detail::ServerTypeId<S>(), S::kStage);
     return ref;
   }
+  // The servers in stepping order.
+  const std::vector<std::unique_ptr<Server>>& servers() const { return servers_; }
 
   // ---- The frame loop ----
   void Frame(float unscaledDeltaTime);
@@ -190,6 +251,8 @@ class Engine {
   void LoadSceneNow(std::string_view name);
   // Builds a scene's objects from its file without making them live (content check, benchmarks).
   std::vector<std::unique_ptr<Object>> BuildSceneObjects(std::string_view name, LoadContext& ctx);
+  // The same from a scene's parsed text (a discarded parse is reported as not a JSON object).
+  std::vector<std::unique_ptr<Object>> BuildSceneFrom(const Json& scene, LoadContext& ctx);
 
   // ---- Timed work ----
   void Invoke(Component& target, std::string_view operation, float delay, float rate = -1);
@@ -225,11 +288,15 @@ class Engine {
   void RunStarts();
   template <int kList, class Fn>
   void RunList(Fn&& call);
+  static void ReportThrow(const char* where, const Component* c, const char* what);
   void RunInvocations();
   void RunWaits();
   void FlushDestroyed();
   void FinishSceneLoads();
   void SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> objects);
+  void InsertServer(std::unique_ptr<Server> s, int typeId, Stage stage);
+  template <class Fn>
+  void StepServers(Fn&& step);
 
 
   EngineConfig config_;
@@ -242,15 +309,17 @@ class Engine {
   Analytics analytics_;
   TraceFields trace_;
   EngineSlots slots_;
-  std::vector<std::unique_ptr<Server>> servers_;
+  std::vector<std::unique_ptr<Server>> servers_;  // in stage order
+  std::vector<Server*> serverById_;                // by detail::ServerTypeId
+  size_t steppingServer_ = SIZE_MAX;               // the server being stepped, if any
   Engine* previous_ = nullptr;
   bool quit_ = false;
   double physicsAccumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> lists_[3];
-  bool listDirty_[3] = {false, false, false};
-  int iterating_[3] = {0, 0, 0};
+  std::vector<Component*> lists_[kHookLists];
+  bool listDirty_[kHookLists] = {};
+  int iterating_[kHookLists] = {};
   std::vector<Component*> startQueue_;
   std::vector<Object*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

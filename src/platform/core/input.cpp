@@ -9,9 +9,9 @@ namespace platform {
 
 bool IsKnownKey(std::string_view n) {
   if (n.size() == 1) return (n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9');
-  static const std::array<std::string_view, 13> named = {
+  static const std::array<std::string_view, 15> named = {
       "Space", "Return", "Escape", "Tab", "Backspace", "Up", "Down", "Left", "Right",
-      "LeftShift", "RightShift", "LeftControl", "RightControl"};
+      "LeftShift", "RightShift", "LeftControl", "RightControl", "GamepadSouth", "GamepadRightTrigger"};
   for (auto k : named)
     if (n == k) return true;
   if (n.size() >= 2 && n.size() <= 3 && n[0] == 'F') {
@@ -98,6 +98,9 @@ void Input::BeginFrame(bool gameTimeRuns) {
       case InputEvent::KeyUp:
         // A key that goes down and up within one frame reads as both pressed and released.
         if (held_.erase(e.key) > 0 || pressed_.count(e.key)) released_.insert(e.key);
+        break;
+      case InputEvent::GamepadStick:
+        gamepadStick_ = e.position;
         break;
       case InputEvent::PointerDown:
         pointerHeld_ = pointerPressed_ = true;

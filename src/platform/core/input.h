@@ -20,16 +20,19 @@ namespace platform {
 class Engine;
 
 // Key names: "A".."Z", "0".."9", "Space", "Return", "Escape", "Tab", "Backspace", "Up", "Down",
-// "Left", "Right", "LeftShift", "RightShift", "LeftControl", "RightControl", "F1".."F12".
+// "Left", "Right", "LeftShift", "RightShift", "LeftControl", "RightControl", "F1".."F12", and the
+// gamepad's buttons that play a part: "GamepadSouth", "GamepadRightTrigger" (its Start arrives as
+// "Escape").
 bool IsKnownKey(std::string_view name);
 
 // The pointer id of the mouse (and of scripted pointer events); touches use their finger ids, 0 up.
 constexpr int kMousePointerId = -1;
 
 struct InputEvent {
-  enum Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp } kind;
+  // Pointer kinds come last (isPointer).
+  enum Kind { KeyDown, KeyUp, GamepadStick, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp } kind;
   std::string key;
-  Vec2 position{0};  // screen pixels, origin bottom-left, y up
+  Vec2 position{0};  // screen pixels, origin bottom-left, y up; GamepadStick: the stick, -1..1, y up
   int touch = 0;     // the finger of a touch event
 
   bool isPointer() const { return kind >= PointerDown; }
@@ -82,6 +85,9 @@ class Input {
   const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
   const Touch* FindTouch(int id) const;
 
+  // The gamepad's left stick, -1..1 per axis and y up, dead zone applied; 0 with no gamepad.
+  Vec2 gamepadStick() const { return gamepadStick_; }
+
   // The events applied this frame in order (keys, pointer and touches), for the UI's hit tests.
   const std::vector<InputEvent>& frameEvents() const { return frame_; }
 
@@ -91,6 +97,7 @@ class Input {
   std::set<std::string, std::less<>> held_, pressed_, released_;
   bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
   Vec2 pointerPosition_{0};
+  Vec2 gamepadStick_{0};
   std::vector<Touch> touches_;
   int primaryTouch_ = -1;  // the finger that drives the primary pointer, or -1
   InputUpdateMode mode_ = InputUpdateMode::EveryFrame;

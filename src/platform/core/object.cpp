@@ -1,11 +1,40 @@
 #include "platform/core/object.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 
 namespace platform {
+
+// ---- Handle slots ----
+
+namespace {
+template <class V>
+void Grow(V*& data, uint32_t& capacity) {
+  uint32_t next = capacity ? capacity * 2 : 1024;
+  auto* grown = static_cast<V*>(std::realloc(data, sizeof(V) * next));
+  if (!grown) std::abort();
+  data = grown;
+  capacity = next;
+}
+}  // namespace
+
+uint32_t detail::AcquireHandleSlot() {
+  HandleSlots& t = g_handleSlots;
+  if (t.freeCount) return t.free[--t.freeCount];
+  if (t.count == t.capacity) Grow(t.generation, t.capacity);
+  t.generation[t.count] = 0;
+  return t.count++;
+}
+
+void detail::ReleaseHandleSlot(uint32_t slot) {
+  HandleSlots& t = g_handleSlots;
+  ++t.generation[slot];
+  if (t.freeCount == t.freeCapacity) Grow(t.free, t.freeCapacity);
+  t.free[t.freeCount++] = slot;
+}
 
 // ---- Component ----
 
@@ -177,6 +206,21 @@ void Object::LookAt(Vec3 target, Vec3 up) {
 Vec3 Object::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 Vec3 Object::InverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+}
+
+Mat4 ViewMatrixOf(const Object& o) {
+  Vec3 eye = o.position(), r = o.right(), u = o.up(), f = o.forward();
+  Mat4 v(1.0f);
+  // Rows: right, up, -forward (column-major storage).
+  for (int i = 0; i < 3; ++i) {
+    v[i][0] = r[i];
+    v[i][1] = u[i];
+    v[i][2] = -f[i];
+  }
+  v[3][0] = -glm::dot(r, eye);
+  v[3][1] = -glm::dot(u, eye);
+  v[3][2] = glm::dot(f, eye);
+  return v;
 }
 
 Component* Object::AddComponent(const TypeInfo& type) {

@@ -24,35 +24,62 @@ class Collider;
 struct TypeInfo;
 struct Collision;
 
-// Shared by an object or component and every handle to it; cleared when the target is freed.
-struct LifeToken {
-  bool alive = true;
+// Every object and component (live ones, prototypes inside templates, those of every engine in the
+// process) holds one slot of a process-wide table while it exists. A slot keeps a generation that
+// goes up when its holder is freed, so a reference that remembers the slot and the generation
+// reads as gone afterwards, even once the slot has been reused by a new holder, in any engine.
+// The table is only touched from the main thread.
+namespace detail {
+struct HandleSlots {
+  uint32_t* generation = nullptr;  // per slot
+  uint32_t count = 0, capacity = 0;
+  uint32_t* free = nullptr;  // released slots, reused last-in first
+  uint32_t freeCount = 0, freeCapacity = 0;
+};
+// Constant-initialised and never freed, so that holders destroyed during static destruction
+// still find it.
+inline constinit HandleSlots g_handleSlots{};
+uint32_t AcquireHandleSlot();
+void ReleaseHandleSlot(uint32_t slot);
+}  // namespace detail
+
+// Whether one object or component still exists.
+struct LifeRef {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t slot = kNone;
+  uint32_t generation = 0;
+  bool alive() const { return slot != kNone && detail::g_handleSlots.generation[slot] == generation; }
+  explicit operator bool() const { return slot != kNone; }
+  void reset() { slot = kNone; }
 };
 
 class Tracked {
  public:
-  Tracked() : token_(std::make_shared<LifeToken>()) {}
+  Tracked() : slot_(detail::AcquireHandleSlot()) {}
   Tracked(const Tracked&) : Tracked() {}  // a copy is a new identity
   Tracked& operator=(const Tracked&) { return *this; }
-  ~Tracked() { token_->alive = false; }
-  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+  ~Tracked() { detail::ReleaseHandleSlot(slot_); }
+  LifeRef lifeToken() const { return {slot_, detail::g_handleSlots.generation[slot_]}; }
 
  private:
-  std::shared_ptr<LifeToken> token_;
+  uint32_t slot_;
 };
 
 // A weak reference to an object or component: `get()` is null once the target has been freed.
+// Copying one copies two words; resolving it reads one generation.
 template <class T>
 class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  Handle(T* target) : ptr_(target), token_(target ? target->lifeToken() : nullptr) {}
+  Handle(T* target) : ptr_(target) {
+    if (target) life_ = target->lifeToken();
+  }
   template <class U>
     requires std::is_convertible_v<U*, T*>
   Handle(const Handle<U>& other) : Handle(other.get()) {}
 
-  T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
+  T* get() const { return ptr_ && life_.alive() ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const {
     T* p = get();
@@ -66,12 +93,14 @@ class Handle {
 
  private:
   T* ptr_ = nullptr;
-  std::shared_ptr<LifeToken> token_;
+  LifeRef life_;
 };
 
 // What the engine knows about a component's per-step hooks, so that components without them are
 // never visited.
 enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4 };
+// The engine's per-step lists, one per hook: list k holds the components with hook bit 1 << k.
+constexpr int kEveryFrameList = 0, kAfterFrameList = 1, kPhysicsStepList = 2, kHookLists = 3;
 
 class Component : public Tracked {
  public:
@@ -129,7 +158,7 @@ class Component : public Tracked {
   bool startQueued_ = false;
   bool destroyPending_ = false;
   uint8_t hooks_ = 0;
-  int slot_[3] = {-1, -1, -1};
+  int slot_[kHookLists] = {-1, -1, -1};  // place in each of the engine's per-step lists
 };
 
 template <class T>
@@ -283,6 +312,11 @@ class Object : public Tracked {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
 };
+
+// The view matrix of an eye at the object: maps its right, up and forward to view x, y and -z.
+// Because content is authored with a left-handed view, this includes a mirror: the renderer
+// flips its front-face winding. Shared by the cameras and the renderer.
+Mat4 ViewMatrixOf(const Object& eye);
 
 // What a physics contact reports; filled by the physics server.
 struct ContactPoint {

@@ -152,7 +152,7 @@ void Codec<Color>::Read(Color& c, const Json& j, LoadContext& ctx) {
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_number()) return ctx.Error("expected a colour as numbers from 0 to 1");
-      v[i] = j[i].get<float>();
+      if (!ReadFloat(v[i], j[i], ctx)) return;
     }
     c = {v[0], v[1], v[2], v[3]};
     return;

@@ -10,6 +10,7 @@
 //     t.Field("maxHealth", &HealthSystem::maxHealth);
 //     t.Operation("Die", &HealthSystem::Die);
 //   }
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,10 +153,25 @@ void ReadFields(const TypeInfo& type, void* self, const Json& json, LoadContext&
 HOLDOUT_SIMPLE_CODEC(bool, is_boolean, "true or false")
 HOLDOUT_SIMPLE_CODEC(int, is_number_integer, "a whole number")
 HOLDOUT_SIMPLE_CODEC(int64_t, is_number_integer, "a whole number")
-HOLDOUT_SIMPLE_CODEC(float, is_number, "a number")
 HOLDOUT_SIMPLE_CODEC(double, is_number, "a number")
 HOLDOUT_SIMPLE_CODEC(std::string, is_string, "a text")
 #undef HOLDOUT_SIMPLE_CODEC
+
+// A number a float cannot hold (1e39) would be kept as infinity: it is an error, and the value
+// keeps what it had.
+inline bool ReadFloat(float& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_number()) return ctx.Error("expected a number"), false;
+  float f = j.get<float>();
+  if (!std::isfinite(f)) return ctx.Error("expected a number within the range of a float"), false;
+  v = f;
+  return true;
+}
+template <>
+struct Codec<float> {
+  static void Read(float& v, const Json& j, LoadContext& ctx) { ReadFloat(v, j, ctx); }
+  static Json Write(const float& v) { return Json(v); }
+  static void Remap(float&, const std::function<Object*(Object*)>&) {}
+};
 
 // Enumerations are authored as their integer values.
 template <class T>
@@ -173,7 +189,7 @@ void ReadFloats(V& v, const Json& j, LoadContext& ctx) {
   if (!j.is_array() || j.size() != N) return ctx.Error("expected a list of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) return ctx.Error("expected a list of " + std::to_string(N) + " numbers");
-    v[i] = j[i].get<float>();
+    if (!ReadFloat(v[i], j[i], ctx)) return;
   }
 }
 template <>

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/core/utf8.h"
+
 namespace platform {
 
 fs::path DefaultDataFolder() {
@@ -20,13 +22,48 @@ fs::path DefaultDataFolder() {
   return fs::current_path() / "holdout-data";
 }
 
-std::optional<std::string> ReadTextFile(const fs::path& path) {
+namespace {
+FileFaultHook& faultHook() {
+  static FileFaultHook hook;
+  return hook;
+}
+// The injected errno of a step, or 0.
+int Fault(FileStep step, const fs::path& path) {
+  auto& hook = faultHook();
+  return hook ? hook(step, path) : 0;
+}
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { faultHook() = std::move(hook); }
+
+std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error) {
+  auto fail = [&](int code) -> std::optional<std::string> {
+    if (error) *error = std::strerror(code);
+    return std::nullopt;
+  };
+  if (int f = Fault(FileStep::Open, path)) return fail(f);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return fail(errno ? errno : ENOENT);
+  if (int f = Fault(FileStep::Read, path)) return fail(f);
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return fail(errno ? errno : EIO);
   return ss.str();
+}
+
+bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
+  int code = Fault(FileStep::Rename, from);
+  if (!code && std::rename(from.c_str(), to.c_str()) != 0) code = errno;
+  if (code && error) *error = std::strerror(code);
+  return code == 0;
+}
+
+bool CheckWritableFolder(const fs::path& folder, std::string* error) {
+  fs::path probe = folder / ".holdout-write-check";
+  if (!WriteFileAtomic(probe, "", error)) return false;
+  std::error_code ec;
+  fs::remove(probe, ec);
+  return true;
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
@@ -40,13 +77,17 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
   if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
 
   std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(tmpl.data());
+  int fd = -1;
+  if (int f = Fault(FileStep::Open, path)) errno = f;
+  else fd = mkstemp(tmpl.data());
   if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
   const char* p = content.data();
   size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
+  int writeFault = Fault(FileStep::Write, path);
+  while (left > 0 || writeFault) {
+    ssize_t n = writeFault ? -1 : ::write(fd, p, left);
+    if (writeFault) errno = writeFault;
+    else if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       std::string why = std::strerror(errno);
       ::close(fd);
@@ -56,14 +97,17 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string why = std::strerror(errno);
+  int syncFault = Fault(FileStep::Sync, path);
+  if (syncFault || ::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string why = std::strerror(syncFault ? syncFault : errno);
+    if (syncFault) ::close(fd);
     ::unlink(tmpl.c_str());
     return fail("cannot flush " + path.string() + ": " + why);
   }
   ::chmod(tmpl.c_str(), 0644);
-  if (std::rename(tmpl.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
+  int renameFault = Fault(FileStep::Rename, path);
+  if (renameFault || std::rename(tmpl.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(renameFault ? renameFault : errno);
     ::unlink(tmpl.c_str());
     return fail("cannot replace " + path.string() + ": " + why);
   }
@@ -89,7 +133,8 @@ LogState& logState() {
 }  // namespace
 
 void Log::SetEnabled(bool on) { logState().enabled = on; }
-bool Log::enabled() { return logState().enabled; }
+// The user's --verbose wins over content that switches the log off.
+bool Log::enabled() { return logState().enabled || logState().echo; }
 void Log::SetEcho(bool on) { logState().echo = on; }
 const std::vector<std::string>& Log::lines() { return logState().lines; }
 void Log::Clear() { logState().lines.clear(); }
@@ -100,21 +145,29 @@ bool Log::Contains(std::string_view text) {
   return false;
 }
 
-void Log::Write(LogLevel level, std::string_view line) {
+namespace {
+// Keeps the line; true when it should be echoed too.
+bool Keep(std::string_view line) {
   LogState& s = logState();
-  if (!s.enabled) return;
+  if (!Log::enabled()) return false;
   // A long session must not grow without bound; the newest lines are the useful ones.
   if (s.lines.size() >= 10000) s.lines.erase(s.lines.begin(), s.lines.begin() + 5000);
   s.lines.emplace_back(line);
-  if (s.echo) {
+  return s.echo;
+}
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view line) {
+  if (Keep(line)) {
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::cerr << prefix << line << '\n';
   }
 }
 
 void ReportProblem(std::string_view line) {
+  // Printed once: the kept log takes it without its echo.
   std::cerr << "holdout: " << line << '\n';
-  Log::Error(line);
+  Keep(line);
 }
 
 // ---- Prefs ----
@@ -131,10 +184,13 @@ void Prefs::Load() {
   if (!good) {
     fs::path aside = file();
     aside += ".damaged";
-    std::error_code ec;
-    fs::rename(file(), aside, ec);
-    ReportProblem("preferences in " + file().string() + " are damaged; kept as " + aside.string() +
-                  " and starting with none");
+    std::string why;
+    if (MoveFile(file(), aside, &why))
+      ReportProblem("preferences in " + file().string() + " are damaged; kept as " + aside.string() +
+                    " and starting with none");
+    else
+      ReportProblem("preferences in " + file().string() + " are damaged and cannot be moved aside (" + why +
+                    "); starting with none");
     return;
   }
   for (auto& [k, v] : j.items()) values_[k] = v.get<std::string>();
@@ -142,7 +198,9 @@ void Prefs::Load() {
 
 void Prefs::Save() {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values_) j[k] = v;
+  // A key or value that is not well-formed UTF-8 is written with the bad bytes replaced: the file
+  // must always read back.
+  for (auto& [k, v] : values_) j[ValidUtf8(k)] = ValidUtf8(v);
   std::string error;
   if (!WriteFileAtomic(file(), j.dump(), &error)) ReportProblem("preferences not saved: " + error);
 }
@@ -181,7 +239,8 @@ void Analytics::Send(std::string_view event, const nlohmann::ordered_json& field
   std::error_code ec;
   fs::create_directories(folder_, ec);
   std::ofstream out(file(), std::ios::app);
-  out << line.dump() << '\n';
+  // Event texts come from game code and content; a malformed one must not lose the line.
+  out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   if (!out) ReportProblem("analytics event not recorded in " + file().string());
 }
 

@@ -19,18 +19,31 @@ namespace fs = std::filesystem;
 
 // The default persistent data folder: $XDG_DATA_HOME/holdout, else ~/.local/share/holdout.
 fs::path DefaultDataFolder();
-std::optional<std::string> ReadTextFile(const fs::path& path);
+// None when the file cannot be opened or read; `error` then says why.
+std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error = nullptr);
+// Renames a file (within one file system); false with `error` when that fails.
+bool MoveFile(const fs::path& from, const fs::path& to, std::string* error = nullptr);
 // Replaces the file atomically: a temporary file in the same folder, flushed to disk and renamed
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
 // On failure the old file is untouched, `error` says why and the result is false.
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Creates the folder when missing and proves a file can be written in it (and removes it again).
+bool CheckWritableFolder(const fs::path& folder, std::string* error = nullptr);
+
+// The failure seam of the functions above. Each step asks the hook first; a hook that returns an
+// errno value makes that step fail as the system call would have (tests use it to reach every
+// failure path, even as root, where permissions do not stop a write). 0 lets the step run.
+enum class FileStep { Open, Read, Write, Sync, Rename };
+using FileFaultHook = std::function<int(FileStep step, const fs::path& path)>;
+void SetFileFaultHook(FileFaultHook hook);  // an empty hook removes it
 
 // ---- The engine log ----
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
  public:
-  // The global switch; while off, nothing is written or kept.
+  // The global switch; while off (and no echo was asked for: --verbose wins over content), nothing
+  // is written or kept.
   static void SetEnabled(bool on);
   static bool enabled();
   static void Info(std::string_view line) { Write(LogLevel::Info, line); }

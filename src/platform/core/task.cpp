@@ -2,6 +2,7 @@
 
 #include "platform/core/content_error.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 
 namespace platform {
 
@@ -26,8 +27,21 @@ void Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promi
 }
 
 void Task::promise_type::unhandled_exception() {
-  // Content errors end the run with their message; anything else is a bug worth stopping on.
-  std::rethrow_exception(std::current_exception());
+  // The sequence ends here (its frame is freed at the final suspension, and the sequences
+  // awaiting it resume); the frame that resumed it goes on.
+  try {
+    std::rethrow_exception(std::current_exception());
+  } catch (const std::exception& e) {
+    state->error = e.what();
+  } catch (...) {
+    state->error = "an exception that is not a std::exception";
+  }
+  Log::Error("a sequence stopped by an exception: " + state->error);
+}
+
+const std::string& Task::error() const {
+  static const std::string none;
+  return state_ ? state_->error : none;
 }
 
 void WaitMsAwaiter::await_suspend(std::coroutine_handle<> h) {

@@ -10,11 +10,13 @@
 // A sequence starts at once and runs until its first wait. It is not cancelled when the object
 // that started it dies: code after a wait checks its handles. A Task may be awaited by another
 // sequence (co_await task), or dropped, in which case the sequence runs on by itself. Sequences
-// still waiting when their engine is destroyed are destroyed with it.
+// still waiting when their engine is destroyed are destroyed with it. A sequence that throws is
+// logged and ends there, as if it had returned; the frame goes on.
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -23,6 +25,7 @@ class Engine;
 
 struct TaskState {
   bool done = false;
+  std::string error;  // what stopped the sequence, when it ended by an exception
   std::vector<std::coroutine_handle<>> waiting;  // sequences that await this one
 };
 
@@ -48,6 +51,8 @@ class Task {
 
   Task() = default;
   bool done() const { return !state_ || state_->done; }
+  // Empty unless the sequence ended by an exception (which is logged and goes no further).
+  const std::string& error() const;
 
   // Awaiting a task resumes the awaiting sequence when the task completes.
   bool await_ready() const noexcept { return done(); }

@@ -32,6 +32,7 @@ struct ShakeSettings {
 
 class FxServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Effects;
   FxServer();
   ~FxServer() override;
   static FxServer& Of(Engine& engine);

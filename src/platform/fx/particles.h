@@ -31,6 +31,7 @@ struct ParticleData {
 
 class ParticleServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Effects;
   ~ParticleServer() override;
   static ParticleServer& Of(Engine& engine);
 

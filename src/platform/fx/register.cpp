@@ -5,6 +5,8 @@
 namespace platform {
 
 void RegisterFxTypes() {
+  RegisterServer<FxServer>();
+  RegisterServer<ParticleServer>();
   Register<ParticleSystem>();
   Register<TrailRenderer>();
   Register<LineRenderer>();

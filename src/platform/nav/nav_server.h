@@ -22,6 +22,7 @@ struct NavStats {
 
 class NavServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Navigation;
   NavServer();
   ~NavServer() override;
 

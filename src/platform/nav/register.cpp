@@ -4,6 +4,7 @@
 namespace platform {
 
 void RegisterNavTypes() {
+  RegisterServer<NavServer>();
   Register<NavMeshSurface>();
   Register<NavAgent>();
 }

@@ -68,6 +68,7 @@ struct PhysicsStats {
 
 class PhysicsServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Physics;
   PhysicsServer();
   ~PhysicsServer() override;
 

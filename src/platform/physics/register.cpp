@@ -4,6 +4,7 @@
 namespace platform {
 
 void RegisterPhysicsTypes() {
+  RegisterServer<PhysicsServer>();
   Register<Rigidbody>();
   Register<BoxCollider>();
   Register<SphereCollider>();

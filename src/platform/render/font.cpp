@@ -12,39 +12,6 @@
 
 namespace platform {
 
-std::vector<uint32_t> DecodeUtf8(std::string_view s) {
-  static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  std::vector<uint32_t> out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    uint32_t cp;
-    if (b < 0x80) extra = 0, cp = b;
-    else if ((b >> 5) == 0x6) extra = 1, cp = b & 0x1fu;
-    else if ((b >> 4) == 0xe) extra = 2, cp = b & 0x0fu;
-    else if ((b >> 3) == 0x1e) extra = 3, cp = b & 0x07u;
-    else extra = 4, cp = 0;  // a stray continuation byte or an invalid lead
-    bool good = extra < 4 && i + extra < s.size();
-    for (size_t k = 1; good && k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      good = (c & 0xc0) == 0x80;
-      cp = (cp << 6) | (c & 0x3fu);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are malformed too.
-    if (good && (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) good = false;
-    if (!good) {
-      out.push_back(0xfffd);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
 struct Font::Glyph {
   stbtt_packedchar packed;
   int index;  // the font's glyph index, for kerning

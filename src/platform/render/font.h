@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/utf8.h"
 #include "platform/render/pixel_image.h"
 
 namespace platform {
@@ -22,9 +23,6 @@ namespace platform {
 // The fonts the game's texts use (the fonts-dejavu-core package).
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDefaultBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// Code points of UTF-8 text; a malformed sequence reads as U+FFFD.
-std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 // One glyph placed on screen: pixels with y up, and the atlas area it shows (atlas v grows down).
 struct GlyphQuad {

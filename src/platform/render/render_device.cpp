@@ -546,6 +546,7 @@ namespace {
 // simply stops the drawing.
 class DevicePresenter : public Server {
  public:
+  static constexpr Stage kStage = Stage::Rendering;
   explicit DevicePresenter(Engine& e) : engine(e) {}
   Engine& engine;
   std::weak_ptr<RenderDevice> device;

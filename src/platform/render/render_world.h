@@ -62,6 +62,7 @@ struct FrameData {
 
 class RenderWorld : public Server {
  public:
+  static constexpr Stage kStage = Stage::Rendering;
   // Fills `out` for the view; reuses its storage from the previous frame.
   void Collect(const View& view, FrameData& out) const;
   Lighting CurrentLighting() const;

@@ -1,5 +1,7 @@
 #include "platform/render/window.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -195,6 +197,10 @@ std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // a driver without vsync still runs
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(w->window_);
+  w->paced_ = options.vsync;  // a window that asked for no vsync wants every frame it can get
+  w->pacer_ = FramePacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 60);
   w->device_ = std::make_shared<RenderDevice>(engine);
   if (!w->device_->ok()) {
     error = w->device_->error();
@@ -202,10 +208,12 @@ std::unique_ptr<Window> OpenWindow(Engine& engine, Vec2 size, std::string& error
   }
   w->UpdateSizes();
   AttachRenderDevice(engine, w->device_);
+  w->gamepads_ = std::make_unique<Gamepads>(engine);
   return w;
 }
 
 Window::~Window() {
+  gamepads_.reset();
   if (device_) {
     if (context_) SDL_GL_MakeCurrent(window_, context_);
     device_.reset();  // its GL objects go while the context is current
@@ -236,11 +244,23 @@ bool Window::Pump() {
     if (!events_.Handle(e)) open_ = false;
   if (events_.TakeResized()) UpdateSizes();
   events_.Flush();
+  if (gamepads_) gamepads_->Poll();
   return open_;
 }
 
 void Window::Swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  auto now = std::chrono::steady_clock::now();
+  if (paced_ && hasLastSwap_) {
+    double wait = pacer_.WaitAfter(std::chrono::duration<double>(now - lastSwap_).count());
+    if (wait > 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      now = std::chrono::steady_clock::now();
+    }
+  }
+  hasLastSwap_ = true;
+  lastSwap_ = now;
 }
 
 float Window::FrameTime() {

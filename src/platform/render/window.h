@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include "platform/core/engine.h"
+#include "platform/render/gamepad.h"
 #include "platform/render/render_device.h"
 
 namespace platform {
@@ -61,6 +62,25 @@ class WindowEvents {
   bool resized_ = false;
 };
 
+// Keeps a window at most at the display's rate when the driver does not honour the swap interval
+// (a software display renders thousands of frames a second, burning a core for nothing). With
+// vsync working, the swap itself waits and the pacer never sleeps.
+class FramePacer {
+ public:
+  // `refreshRate` of the display in Hz; 0 or less (unknown) means 60.
+  explicit FramePacer(int refreshRate = 60) : period_(1.0 / (refreshRate > 0 ? refreshRate : 60)) {}
+  double period() const { return period_; }
+  // Seconds to wait after a frame that took `elapsed` seconds since the previous swap.
+  double WaitAfter(double elapsed) const {
+    // A little slack, so that a vsynced swap that returns a hair early is not delayed a frame.
+    double wait = period_ - elapsed - 0.0005;
+    return wait > 0 ? wait : 0;
+  }
+
+ private:
+  double period_;
+};
+
 struct WindowOptions {
   std::string title = "Holdout";
   bool hidden = false;  // for tests and benchmarks that only draw offscreen
@@ -95,9 +115,14 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::shared_ptr<RenderDevice> device_;
+  std::unique_ptr<Gamepads> gamepads_;
   bool open_ = true;
   bool hasLastFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
+  FramePacer pacer_;
+  bool paced_ = false;
+  bool hasLastSwap_ = false;
+  std::chrono::steady_clock::time_point lastSwap_;
 };
 
 // Opens the window at `size` points and makes its render device the engine's; none with

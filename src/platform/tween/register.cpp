@@ -4,6 +4,6 @@
 
 namespace platform {
 
-void RegisterTweenTypes() {}
+void RegisterTweenTypes() { RegisterServer<TweenServer>(); }
 
 }  // namespace platform

@@ -79,18 +79,18 @@ enum class RotateMode : uint8_t { Fast, Beyond360 };
 struct TweenTarget {
   TweenTarget() = default;
   TweenTarget(std::nullptr_t) {}
-  TweenTarget(Object* o) : key(o), token(o ? o->lifeToken() : nullptr), engine(o ? &o->engine() : nullptr) {}
+  TweenTarget(Object* o) : key(o), token(o ? o->lifeToken() : LifeRef{}), engine(o ? &o->engine() : nullptr) {}
   TweenTarget(Object& o) : TweenTarget(&o) {}
   TweenTarget(Component* c)
-      : key(c), token(c ? c->lifeToken() : nullptr), engine(c ? &c->engine() : nullptr) {}
+      : key(c), token(c ? c->lifeToken() : LifeRef{}), engine(c ? &c->engine() : nullptr) {}
   TweenTarget(Component& c) : TweenTarget(&c) {}
   template <class T>
   TweenTarget(const Handle<T>& h) : TweenTarget(h.get()) {}
 
   const void* key = nullptr;
-  std::shared_ptr<LifeToken> token;
+  LifeRef token;
   Engine* engine = nullptr;
-  bool alive() const { return !token || token->alive; }
+  bool alive() const { return !token || token.alive(); }
 };
 
 class TweenServer;
@@ -206,6 +206,7 @@ struct ShakeShape {
 
 class TweenServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Tweens;
   TweenServer();
   ~TweenServer() override;
   TweenServer(const TweenServer&) = delete;

@@ -61,7 +61,7 @@ struct TweenNode {
   uint32_t parent = UINT32_MAX;
   Handle<Object> object;  // the transform of the shortcut channels
   const void* key = nullptr;
-  std::shared_ptr<LifeToken> token;
+  LifeRef token;
   float start[4] = {0, 0, 0, 0};
   float goal[4] = {0, 0, 0, 0};
   float change[4] = {0, 0, 0, 0};  // Lerp: goal - start; Slerp: the end rotation (w, x, y, z)
@@ -112,7 +112,7 @@ struct TweenServer::Impl {
   void Apply(uint32_t i, int64_t loop, float fraction);
   void Read(TweenNode& n, float out[4]);
   void Write(TweenNode& n, const float v[4]);
-  bool TargetAlive(const TweenNode& n) const { return !n.token || n.token->alive; }
+  bool TargetAlive(const TweenNode& n) const { return !n.token || n.token.alive(); }
   double Total(const TweenNode& n) const {
     return n.loops < 0 ? std::numeric_limits<double>::infinity() : double(n.duration) * n.loops;
   }

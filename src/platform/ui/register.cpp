@@ -5,6 +5,7 @@
 namespace platform {
 
 void RegisterUiTypes() {
+  RegisterServer<UiServer>();
   Register<RectTransform>();
   Register<Canvas>();
   Register<CanvasGroup>();

@@ -12,7 +12,9 @@ void Codec<PersistentCall>::Read(PersistentCall& c, const Json& j, LoadContext& 
       Codec<std::string>::Read(c.operation, value, ctx);
     } else if (key == "argument") {
       if (value.is_number_integer()) c.argument = value.get<int>();
-      else if (value.is_number()) c.argument = value.get<float>();
+      else if (float f = 0; value.is_number()) {
+        if (ReadFloat(f, value, ctx)) c.argument = f;
+      }
       else if (value.is_string()) c.argument = value.get<std::string>();
       else if (value.is_boolean()) c.argument = value.get<bool>() ? 1 : 0;
       else if (!value.is_null()) ctx.Error("expected a number, a text or true/false");

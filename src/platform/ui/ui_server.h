@@ -39,6 +39,7 @@ struct DrawItem {
 
 class UiServer : public Server {
  public:
+  static constexpr Stage kStage = Stage::Ui;
   float dragThreshold = 10;  // pixels
 
   void FrameStart() override;

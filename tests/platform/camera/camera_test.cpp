@@ -1,14 +1,30 @@
-#include "ui_fixture.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/camera/camera.h"
+#include "platform/camera/register.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/core/engine.h"
+#include "platform/tween/register.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace {
 using namespace platform;
 
+EngineConfig Config() {
+  EngineConfig c;
+  c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
+  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-test-camera-" + std::to_string(::getpid()));
+  return c;
+}
+
 class Cameras : public ::testing::Test {
  protected:
-  Cameras() : engine(uitest::Config()) {
+  Cameras() : engine(Config()) {
     Object* o = engine.CreateObject("Main Camera");
     o->tag = "MainCamera";
     cam = o->AddComponent<Camera>();
@@ -139,6 +155,47 @@ TEST_F(Cameras, ScreenPositionOfAWorldPointForAUiLabel) {
   Vec3 s = *WorldToScreenPoint(engine, {2, 1, 0});
   label->SetPosition({s.x + 47, s.y - 85, 0});  // world positions under a root canvas are pixels
   EXPECT_NEAR(glm::distance(*ScreenCenterOf(*label), Vec2(s.x + 47, s.y - 85)), 0, 1e-3f);
+}
+
+// A virtual camera rigidly following an object that a tween moves shows the object where the tween
+// put it in the same frame, whichever of the two servers was reached first.
+TEST(CameraStages, AFollowingCameraKeepsStepWithATweenedObject) {
+  for (bool registered : {false, true})
+    for (bool cameraFirst : {true, false}) {
+      SCOPED_TRACE(std::string(registered ? "servers made at start" : "servers made on first use") +
+                   (cameraFirst ? ", camera first" : ", tween first"));
+      if (registered) {
+        RegisterCameraTypes();
+        RegisterTweenTypes();
+      }
+      Engine engine(Config());
+      Object* target = engine.CreateObject("Target");
+      auto rig = [&] {
+        Object* c = engine.CreateObject("Main Camera");
+        c->tag = "MainCamera";
+        c->AddComponent<Camera>();
+        Object* v = engine.CreateObject("vcam");
+        auto* vcam = v->AddComponent<VirtualCamera>();
+        vcam->priority = 10;
+        vcam->follow = target;
+        vcam->followOffset = {0, 5, -5};
+        return c;
+      };
+      Object* camera = cameraFirst ? rig() : nullptr;
+      tween::Move(*target, {6, 0, 0}, 1).SetEase(Ease::Linear);
+      if (!cameraFirst) camera = rig();
+      for (int frame = 0; frame < 30; ++frame) {
+        engine.Frame(1.0f / 60);
+        ASSERT_GT(target->position().x, 0) << "the tween runs";
+        EXPECT_NEAR(glm::distance(camera->position(), target->position() + Vec3(0, 5, -5)), 0, 1e-4f)
+            << "frame " << frame;
+      }
+      // Stepping follows the stages, not the order of first use.
+      const auto& servers = engine.servers();
+      for (size_t i = 1; i < servers.size(); ++i) EXPECT_LE(servers[i - 1]->stage(), servers[i]->stage());
+      EXPECT_NE(engine.server<TweenServer>(), nullptr);
+      EXPECT_NE(engine.server<CameraServer>(), nullptr);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "hub/register.h"
+
+#include "hub/achivement_so.h"
+#include "hub/character_manager.h"
+#include "hub/new_home.h"
+#include "platform/core/engine.h"
+#include "progress/data.h"
+
+namespace holdout {
+
+void RegisterHubTypes() {
+  platform::Register<Achivement>();
+  platform::Register<AchivementSO>();
+  platform::Register<Kavrel::NewHome>();
+  platform::Register<CharacterManager>();
+}
+
+void RegisterHubTraceFields(platform::Engine& engine) {
+  platform::Engine* e = &engine;
+  engine.trace().Add("hub", [e]() -> std::optional<platform::Json> {
+    auto* hub = platform::EngineSingleton<Kavrel::NewHome>::In(*e);
+    if (!hub) return std::nullopt;
+    DATA* store = platform::EngineSingleton<DATA>::In(*e);
+    const PlayerData* record = store ? &store->playerData : nullptr;
+    return platform::Json{{"map", record ? record->playerMap : 0},
+                          {"difficulty", record ? record->difficulty : 0},
+                          {"panel", hub->panel()}};
+  });
+}
+
+}  // namespace holdout
