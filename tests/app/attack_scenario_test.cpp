@@ -22,7 +22,7 @@ std::string PlayYard(const fs::path& folder) {
   std::ostringstream out, err;
   int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "20", "--seed", "3", "--content",
                             (fs::path(HOLDOUT_SOURCE_DIR) / "content").string(), "--script",
-                            (fs::path(HOLDOUT_SOURCE_DIR) / "tests/app/practice.script").string(), "--trace",
+                            (fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/scripts/practice.txt").string(), "--trace",
                             trace.string(), "--data-dir", (folder / "data").string()},
                            out, err);
   EXPECT_EQ(code, 0) << err.str();
