@@ -214,7 +214,9 @@ Task AttackSystem::Combo(Handle<AttackSystem> self) {
   }
   std::vector<ComboList> steps = self->ComboSteps(*weapon);
   for (const ComboList& step : steps) {
-    if (!self || self->Stopped()) co_return;
+    if (!self) co_return;
+    // A player put away mid-chain (into a car) ends it, so that the next chain can start.
+    if (self->Stopped()) break;
     Object* target = self->targetSystem ? self->targetSystem->currentTarget.get() : nullptr;
     if (!self->CanSeeTarget() || self->isCanceling || !target) break;
     self->DecreaseDurability();

@@ -54,6 +54,21 @@ void TargetSystem::OnStart() {
   }
 }
 
+void TargetSystem::OnEnable() {
+  if (lineRenderer) lineRenderer->SetEnabled(true);
+}
+
+void TargetSystem::OnDisable() {
+  if (lineRenderer) lineRenderer->SetEnabled(false);
+  if (Object* marker = targetDisplay.get()) {
+    tween::Kill(*marker);
+    marker->SetActive(false);
+  }
+  currentTarget.reset();
+  markerShown_ = false;
+  currentTargetDistance = std::numeric_limits<float>::infinity();
+}
+
 void TargetSystem::EveryFrame() {
   if (playerData && playerData->currentHealth <= 0) {
     if (currentTarget || markerShown_) UnsetTargetDisplay();

@@ -31,6 +31,10 @@ class TargetSystem : public platform::Component {
 
   void OnWake() override;
   void OnStart() override;
+  // The ring and the marker lie in the world; they go with the player when it is put away (into
+  // a car) and come back with it.
+  void OnEnable() override;
+  void OnDisable() override;
   void EveryFrame() override;
 
   platform::Object* GetTargetDisplay() const { return targetDisplay.get(); }

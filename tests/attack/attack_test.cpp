@@ -178,6 +178,23 @@ TEST_F(AttackTest, TheBatsThreeStepComboHitsEveryHalfSecondAndStartsAgainAfterTh
   for (auto& h : zombie->hits) EXPECT_EQ(h.damage, 15);
 }
 
+TEST_F(AttackTest, APlayerPutAwayMidComboFightsAgainWhenItComesBack) {
+  MakePlayer();
+  Slots({Slot("BaseballBat", 1000)});
+  Agent* zombie = MakeEnemy("Zombie", {0, 0, 1.8f});
+  ASSERT_TRUE(Until([&] { return !zombie->hits.empty(); }, 1));
+  player->SetActive(false);  // as when it climbs into a car
+  Object* ring = &targets->lineRenderer->object();
+  EXPECT_FALSE(targets->lineRenderer->enabled()) << "the ring goes with the player";
+  Seconds(2);
+  EXPECT_FALSE(attack->doCombo) << "the chain ended";
+  const size_t hits = zombie->hits.size();
+  player->SetActive(true);
+  Seconds(1);
+  EXPECT_GT(zombie->hits.size(), hits);
+  EXPECT_TRUE(ring->activeInHierarchy() && targets->lineRenderer->enabled());
+}
+
 TEST_F(AttackTest, ComboStepTimesComeFromTheClipsAndNeverTouchTheAuthoredList) {
   MakePlayer();
   Slots({Slot("BaseballBat", 1000)});
