@@ -196,6 +196,32 @@ TEST_F(ContactTest, LayerMatrixSwitchedForOneStep) {
   EXPECT_NEAR(box->position().y, rest, 0.05f);
 }
 
+// An object moved onto a layer that the matrix keeps apart from the ground falls through it, with
+// an exit event on the next step; moved back, it lands again. A trigger follows the same rule
+// (trigger events go out before contact events).
+TEST_F(ContactTest, AnObjectChangingLayerMeetsWhatItsNewLayerMeets) {
+  Ground(20, 10);
+  physics.IgnoreLayerCollision(11, 10);
+  Object* box = Make("Box", {0, 0.5f, 0}, 12);
+  AddBox(box, {1, 1, 1});
+  AddBody(box, false);
+  auto* log = box->AddComponent<ContactLog>();
+  Object* zone = Make("Zone", {0, 0.5f, 0}, 10);
+  AddBox(zone, {4, 4, 4}, true);
+  Step(30);
+  EXPECT_EQ(Runs(log->Take()), (Seq{{"enter Zone", 1}, {"hit Ground", 1}, {"stay Zone", 29}}));
+  float rest = box->position().y;
+
+  box->SetLayer(11);
+  Step();
+  EXPECT_EQ(log->Take(), (std::vector<std::string>{"exit Zone", "part Ground"}));
+  EXPECT_LT(box->position().y, rest);
+
+  box->SetLayer(12);
+  Step();
+  EXPECT_EQ(log->Take(), (std::vector<std::string>{"enter Zone", "hit Ground"}));
+}
+
 TEST_F(ContactTest, TriggerOnAChildOfABodyTravelsWithItAndIgnoresItsOwnBody) {
   Ground(40);
   Object* player = Make("Player", {-5, 0.5f, 0});

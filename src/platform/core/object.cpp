@@ -101,6 +101,7 @@ void Object::SetParent(Object* parent, bool keepWorld) {
   bool wasActive = activeInHierarchy();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++transformVersion_;
   if (parent_) {
     parent_->children_.push_back(this);
     if (live_) sceneSlot_ = parent_->sceneSlot_;
@@ -192,10 +193,12 @@ Vec3 Object::lossyScale() const {
 
 void Object::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1)) : world;
+  ++transformVersion_;
 }
 
 void Object::SetRotation(Quat world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  ++transformVersion_;
 }
 
 void Object::LookAt(Vec3 target, Vec3 up) {

@@ -98,8 +98,9 @@ class Handle {
 
 // What the engine knows about a component's per-step hooks, so that components without them are
 // never visited.
-enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4 };
-// The engine's per-step lists, one per hook: list k holds the components with hook bit 1 << k.
+enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4, kHookContacts = 8 };
+// The engine's per-step lists, one per stepped hook: list k holds the components with hook bit
+// 1 << k (kHookContacts is heard by the physics server, not stepped).
 constexpr int kEveryFrameList = 0, kAfterFrameList = 1, kPhysicsStepList = 2, kHookLists = 3;
 
 class Component : public Tracked {
@@ -145,6 +146,9 @@ class Component : public Tracked {
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
   virtual void OnCollisionExit(const Collision& /*collision*/) {}
+  // Whether its type has any of the contact handlers above (physics builds no events for objects
+  // where no component has one).
+  bool hearsContacts() const { return hooks_ & kHookContacts; }
 
  private:
   friend class Object;
@@ -167,6 +171,12 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::EveryFrame), void (Component::*)()>) bits |= kHookEveryFrame;
   if constexpr (!std::is_same_v<decltype(&T::AfterFrame), void (Component::*)()>) bits |= kHookAfterFrame;
   if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), void (Component::*)()>) bits |= kHookPhysicsStep;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(const Collision&)>)
+    bits |= kHookContacts;
   return bits;
 }
 
@@ -220,11 +230,23 @@ class Object : public Tracked {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++transformVersion_;
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q;
+    ++transformVersion_;
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++transformVersion_;
+  }
   Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = EulerDegrees(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
+  // Changes whenever this object's local transform or its parent does (not when a parent moves):
+  // for a root object, an unchanged version means an unchanged world transform.
+  uint32_t transformVersion() const { return transformVersion_; }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -311,6 +333,7 @@ class Object : public Tracked {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  uint32_t transformVersion_ = 0;
 };
 
 // The view matrix of an eye at the object: maps its right, up and forward to view x, y and -z.

@@ -11,16 +11,12 @@ void Codec<AvoidanceQuality>::Read(AvoidanceQuality& v, const Json& j, LoadConte
   v = static_cast<AvoidanceQuality>(j.get<int>());
 }
 
-namespace {
-NavServer* ServerIfAny(const Component& c) { return c.engine().server<NavServer>(); }
-}  // namespace
-
 void NavAgent::OnEnable() { engine().ServerOf<NavServer>().Add(*this); }
 void NavAgent::OnDisable() {
-  if (auto* s = ServerIfAny(*this)) s->Remove(*this);
+  if (server_) server_->Remove(*this);
 }
 void NavAgent::OnDestroy() {
-  if (auto* s = ServerIfAny(*this)) s->Remove(*this);
+  if (server_) server_->Remove(*this);
 }
 
 bool NavAgent::SetDestination(Vec3 target) {
@@ -28,43 +24,24 @@ bool NavAgent::SetDestination(Vec3 target) {
     Log::Warning(object().Path() + ": SetDestination on an agent that is switched off");
     return false;
   }
-  return engine().ServerOf<NavServer>().SetDestination(*this, target);
+  return server_->SetDestination(*this, target);
 }
 
-Vec3 NavAgent::destination() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 ? s->Destination(*this) : object().position();
-}
-float NavAgent::remainingDistance() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 ? s->RemainingDistance(*this) : 0;
-}
-bool NavAgent::hasPath() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 && s->HasPath(*this);
-}
-bool NavAgent::pathPending() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 && s->PathPending(*this);
-}
-bool NavAgent::isOnNavMesh() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 && s->OnMesh(*this);
-}
-Vec3 NavAgent::velocity() const {
-  auto* s = ServerIfAny(*this);
-  return s && slot_ >= 0 ? s->Velocity(*this) : Vec3(0);
-}
+Vec3 NavAgent::destination() const { return slot_ >= 0 ? server_->Destination(*this) : object().position(); }
+float NavAgent::remainingDistance() const { return slot_ >= 0 ? server_->RemainingDistance(*this) : 0; }
+bool NavAgent::hasPath() const { return slot_ >= 0 && server_->HasPath(*this); }
+bool NavAgent::pathPending() const { return slot_ >= 0 && server_->PathPending(*this); }
+bool NavAgent::isOnNavMesh() const { return slot_ >= 0 && server_->OnMesh(*this); }
+Vec3 NavAgent::velocity() const { return slot_ >= 0 ? server_->Velocity(*this) : Vec3(0); }
 void NavAgent::ResetPath() {
-  if (auto* s = ServerIfAny(*this); s && slot_ >= 0) s->ResetPath(*this);
+  if (slot_ >= 0) server_->ResetPath(*this);
 }
 bool NavAgent::Warp(Vec3 position) {
-  auto* s = ServerIfAny(*this);
-  if (!s || slot_ < 0) {
+  if (slot_ < 0) {
     object().SetPosition(position);
     return false;
   }
-  return s->Warp(*this, position);
+  return server_->Warp(*this, position);
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class NavServer;
+
 // How carefully an agent steers around the others, from none (separation only) to high; authored
 // as 0..4.
 enum class AvoidanceQuality { None = 0, Low = 1, Medium = 2, Good = 3, High = 4 };
@@ -75,7 +77,8 @@ class NavAgent : public Component {
 
  private:
   friend class NavServer;
-  int slot_ = -1;  // in the server's agent table
+  int slot_ = -1;                // in the server's agent table
+  NavServer* server_ = nullptr;  // the server holding it while slot_ is set
 };
 
 }  // namespace platform

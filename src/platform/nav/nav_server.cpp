@@ -67,11 +67,27 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
 
 }  // namespace
 
+// The agent's fields that its Detour parameters are made from, as last applied: comparing them is
+// cheaper than building the parameters every frame.
+struct AgentFields {
+  float speed = -1, acceleration = -1, radius = -1, height = -1;
+  AvoidanceQuality avoidance = AvoidanceQuality::None;
+  explicit AgentFields(const NavAgent& a)
+      : speed(a.speed), acceleration(a.acceleration), radius(a.radius), height(a.height), avoidance(a.avoidance) {}
+  AgentFields() = default;
+  bool operator==(const AgentFields&) const = default;
+};
+
 struct AgentSlot {
   NavAgent* agent = nullptr;
   int crowd = -1;  // index in the crowd; -1 while off the mesh
   Vec3 written{0};
   dtCrowdAgentParams applied{};
+  AgentFields fields;
+  // The heading last written, in degrees about y, and the rotation it made: an object turned by
+  // hand since then is read again.
+  float yaw = 0;
+  Quat writtenRotation{0, 0, 0, 0};
   bool hasDestination = false;
   bool destinationDirty = false;
   bool arrived = false;
@@ -146,6 +162,7 @@ struct NavServer::Impl {
       return false;
     }
     s.applied = ParamsOf(*s.agent);
+    s.fields = AgentFields(*s.agent);
     int idx = crowd->addAgent(pt, &s.applied);
     if (idx < 0) {
       Grow();
@@ -237,7 +254,13 @@ struct NavServer::Impl {
 };
 
 NavServer::NavServer() : impl_(std::make_unique<Impl>()) {}
-NavServer::~NavServer() = default;
+NavServer::~NavServer() {
+  // Agents still on the list outlive their server only at engine teardown: they read as off.
+  for (auto& s : impl_->slots) {
+    s.agent->slot_ = -1;
+    s.agent->server_ = nullptr;
+  }
+}
 
 bool NavServer::hasMesh() const { return impl_->mesh != nullptr; }
 const NavStats& NavServer::stats() const {
@@ -380,10 +403,13 @@ void NavServer::FrameEnd() {
       m.Unplace(s);
       if (!m.Place(s)) continue;
     }
-    dtCrowdAgentParams params = ParamsOf(a);
-    if (!SameParams(params, s.applied)) {
-      m.crowd->updateAgentParameters(s.crowd, &params);
-      s.applied = params;
+    if (AgentFields fields(a); !(fields == s.fields)) {
+      s.fields = fields;
+      dtCrowdAgentParams params = ParamsOf(a);
+      if (!SameParams(params, s.applied)) {
+        m.crowd->updateAgentParameters(s.crowd, &params);
+        s.applied = params;
+      }
     }
     if (a.isStopped && !s.stoppedApplied) {
       const float zero[3] = {0, 0, 0};
@@ -425,13 +451,27 @@ void NavServer::FrameEnd() {
     s.written = o.position();
     float vx = ag->vel[0], vz = ag->vel[2];
     if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
-      Vec3 f = o.forward();
-      float current = glm::degrees(std::atan2(f.x, f.z));
+      if (Quat r = o.rotation(); r != s.writtenRotation) {
+        Vec3 f = r * Vec3{0, 0, 1};
+        s.yaw = glm::degrees(std::atan2(f.x, f.z));
+      }
       float target = glm::degrees(std::atan2(vx, vz));
-      float delta = std::remainder(target - current, 360.0f);
+      float delta = std::remainder(target - s.yaw, 360.0f);
       float turn = std::max(0.0f, a.angularSpeed) * dt;
-      float yaw = current + std::clamp(delta, -turn, turn);
-      o.SetRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+      float step = std::clamp(delta, -turn, turn);
+      s.yaw = std::remainder(s.yaw + step, 360.0f);
+      Quat q;
+      if (step == delta) {
+        // Facing along the velocity (most frames of a chase): the half-angle rotation straight
+        // from the direction, without the sine and cosine of the yaw.
+        float c = vz / std::sqrt(vx * vx + vz * vz);
+        q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
+                 std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
+      } else {
+        q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
+      }
+      o.SetRotation(q);
+      s.writtenRotation = o.rotation();
     }
   }
 }
@@ -442,6 +482,7 @@ void NavServer::Add(NavAgent& a) {
   Impl& m = *impl_;
   if (a.slot_ >= 0) return;
   a.slot_ = static_cast<int>(m.slots.size());
+  a.server_ = this;
   m.slots.push_back(AgentSlot{});
   m.slots.back().agent = &a;
   EnsureMesh();
@@ -460,6 +501,7 @@ void NavServer::Remove(NavAgent& a) {
   }
   m.slots.pop_back();
   a.slot_ = -1;
+  a.server_ = nullptr;
 }
 
 bool NavServer::SetDestination(NavAgent& a, Vec3 target) {

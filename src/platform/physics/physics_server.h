@@ -18,13 +18,16 @@
 // Events: OnTriggerEnter on the first step of an overlap, OnTriggerStay on each later step,
 // OnTriggerExit on the first step without it; OnCollisionEnter on the first step of a contact and
 // OnCollisionExit on the first step without one. A pair whose bodies both sleep keeps its state.
+// A step's events go out in a fixed order: trigger pairs, then solid pairs, each in the order of
+// their members' ids (given as colliders and bodies join the world), so the same scene and input
+// give the same sequence whatever the memory addresses.
 //
 // Disabling and destruction: a collider or body that leaves the world (disabled, its object
 // deactivated, or destroyed) ends all its pairs silently: neither side gets an exit event. If it
 // comes back while still overlapping, the pair starts again with an enter event. Switching a
 // collider between solid and trigger, or a body between kinematic and dynamic, does the same.
-// Switching off a pair of layers is not a removal: touching pairs across it get their exit
-// events on the next step.
+// Switching off a pair of layers, or moving an object to a layer that does not meet the other, is
+// not a removal: touching pairs across it get their exit events on the next step.
 #include <cstdint>
 #include <limits>
 #include <memory>
