@@ -37,8 +37,9 @@ Object* Spawn(Engine& e, const std::shared_ptr<Template>& t, Vec3 at, Quat turn,
 Qel_ProjectileMover* Launch(Engine& e, Object& shot, float speed, float seconds, float size) {
   auto* mover = shot.GetComponent<Qel_ProjectileMover>();
   if (mover) {
-    mover->speed = speed;
+    mover->oroginalSpeed = speed;
     mover->dissableAfterTime = seconds;
+    mover->Launch();
   }
   if (auto* ps = shot.GetComponentInChildren<ParticleSystem>()) ps->Play();
   if (auto* sphere = shot.GetComponent<SphereCollider>()) sphere->SetEnabled(true);
@@ -318,7 +319,9 @@ void FireProjectile::Fire() {
   if (!shot) return;
   Qel_ProjectileMover* mover = Launch(e, *shot, speed * 1.25f, kShotSeconds, size);
   if (!mover) return;
-  mover->onHit.push_back([](Object& struck) {
+  mover->onHit.AddListener([](Object* hit) {
+    if (!hit) return;
+    Object& struck = *hit;
     Log::Info(struck.name);
     // Only the player and cars: a shot stopped by another zombie does not hurt it.
     if (!Damageable(struck)) return;
@@ -362,7 +365,9 @@ void SpreadProjectiles::Fire() {
     if (auto* sphere = shot->GetComponent<SphereCollider>()) sphere->SetRadius(kShotRadius);
     Qel_ProjectileMover* mover = Launch(e, *shot, speed, FireProjectile::kShotSeconds, size);
     if (!mover) continue;
-    mover->onHit.push_back([amount](Object& struck) {
+    mover->onHit.AddListener([amount](Object* hit) {
+      if (!hit) return;
+      Object& struck = *hit;
       if (!Damageable(struck)) return;
       if (auto* health = struck.GetComponent<HealthSystem>()) health->TakeDamage(amount, false, false);
     });

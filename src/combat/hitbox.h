@@ -33,9 +33,10 @@ class Hitbox : public platform::Component {
   void OnTriggerEnter(platform::Collider& other) override;
   // One contact with an enemy object.
   void Strike(platform::Object& enemy);
+  // A player's hit on an enemy: through its agent, or on its health when it has none.
+  static void Hit(platform::Object& enemy, int damage, bool critical);
 
  private:
-  static void Hit(platform::Object& enemy, int damage, bool critical);
   std::vector<platform::Handle<platform::Object>> struck_;
 };
 

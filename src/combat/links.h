@@ -126,6 +126,15 @@ class IWeaponBrokenNotice {
   virtual void ShowWeaponBroken(std::shared_ptr<WeaponSO> weaponSO) = 0;
 };
 
+// The run's pause (Kavrel.PauseManager and the level-up panel, Kavrel.RewardManager, run/): read
+// by the attacks, which stand still while a panel has stopped the game. A scene without one is
+// never paused.
+class IRunPause {
+ public:
+  virtual ~IRunPause() = default;
+  virtual bool IsPaused() const = 0;
+};
+
 // A map's level asset (Kavrel.LevelSO, run/), "Map/Map" + index. Read by an enemy's health and
 // its agent.
 class IMapLevel {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "combat/links.h"
 #include "combat/skill_so.h"
 #include "platform/core/engine_singleton.h"
 #include "platform/ui/ui.h"
 
 namespace Kavrel {
 
-class RewardManager : public platform::Component {
+class RewardManager : public platform::Component, public IRunPause {
  public:
   static constexpr const char* kTypeName = "Kavrel.RewardManager";
   static void Describe(platform::TypeBuilder<RewardManager>& t);
@@ -30,6 +31,8 @@ class RewardManager : public platform::Component {
   std::vector<platform::Handle<platform::Object>> boxWeaponList;
   platform::Handle<platform::Object> currentReward;
   bool isShowup = false;
+  // The level-up cards stop the game while they show.
+  bool IsPaused() const override { return isShowup; }
   SkillOption* skillOption = nullptr;
   std::shared_ptr<SkillSO> skillSO;
 
@@ -50,7 +53,7 @@ class RewardManager : public platform::Component {
   int deal_ = 0;  // a newer opening stops the cards of an older one
 };
 
-class PauseManager : public platform::Component {
+class PauseManager : public platform::Component, public IRunPause {
  public:
   static constexpr const char* kTypeName = "Kavrel.PauseManager";
   static void Describe(platform::TypeBuilder<PauseManager>& t);
@@ -66,6 +69,7 @@ class PauseManager : public platform::Component {
   platform::Handle<platform::CanvasGroup> panelDrop;
   platform::Handle<platform::Object> groupDetail;
   bool isPaused = false;
+  bool IsPaused() const override { return isPaused; }
 
   void OpenPause();
   void Resume(bool withMusic);

@@ -90,6 +90,9 @@ TEST_F(MainScene, AStickHeldRightForTwoSecondsWalksTwentyUnitsAlongTheIsometricR
 TEST_F(MainScene, TheDashButtonAimsInSlowMotionAndDashesForward) {
   ASSERT_NE(player, nullptr);
   RunFor(0.5);
+  // Off the enemy list, the practice targets draw no attack: beside one after the dash, the
+  // player would turn to strike it.
+  Kavrel::RES::EnemyList()->Clear();
   Vec3 start = player->position();
   Vec2 button = CentreOf("Canvas/DashButton");
   Pointer(InputEvent::PointerDown, button);
