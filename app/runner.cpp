@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "autoplay.h"
 #include "cli.h"
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
@@ -13,6 +14,8 @@
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/notice.h"
+#include "replay.h"
+#include "run_readout.h"
 #include "types.h"
 #include "window_mode.h"
 
@@ -92,6 +95,7 @@ bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next
     else if (ev.verb == "foreground") e.NotifyPause(false);
     else if (ev.verb == "screenshot") screenshots.push_back(ev.path);
     else if (ev.verb == "quit") keepGoing = false;
+    else ApplyReplayVerb(e, ev);
   }
   return keepGoing;
 }
@@ -111,9 +115,25 @@ int RunContentCheck(Engine& e, std::ostream& out, std::ostream& err) {
   return r.errors.empty() ? kExitOk : kExitContent;
 }
 
+// The frame clock: a script's `dt` lines, else a fixed step or the window's wall clock.
+float NextStep(ScriptClock& scripted, double start, bool fixedStep, float dt, GameWindow* window) {
+  float own = fixedStep || !window ? dt : std::max(window->FrameTime(), kMinimumWallFrame);
+  return scripted.empty() ? own : scripted.Step(start, own);
+}
+
+void WriteResult(const std::string& file, const Autoplay& bot) {
+  std::ofstream out(file, std::ios::trunc);
+  out << bot.Result().dump(2) << '\n';
+  if (!out) throw UsageError{"--result " + file + ": cannot write the file"};
+}
+
 }  // namespace
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Main(args, out, err, RunHooks{});
+}
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const RunHooks& hooks) {
   try {
     Options o = ParseOptions(args);
     if (o.help) {
@@ -123,6 +143,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     Log::SetEcho(o.verbose);
     std::vector<ScriptEvent> script;
     if (!o.script.empty()) script = LoadScript(o.script);
+    ScriptClock scriptedClock(script);
 
     RegisterAllTypes();
     EngineConfig config;
@@ -142,7 +163,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!o.headless) {
       std::string why;
       Vec2 size = o.sizeGiven ? o.size : Vec2{1280, 720};
-      window = OpenGameWindow(e, size, why);
+      window = hooks.openWindow ? hooks.openWindow(e, size, why) : OpenGameWindow(e, size, why);
       if (!window) err << "holdout: no window (" << why << "); running headless\n";
     }
     RegisterTraceFields(e);
@@ -155,6 +176,13 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     }
     if (e.buildList().empty() && o.scene.empty())
       throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
+    ApplyStartingScreen(e, script);
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<Recorder>(e, o.record);
+    std::unique_ptr<Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<Autoplay>(AutoplayOptions{o.continueRun, o.character, o.runs});
+    ProgressLines progress;
+    const bool progressLines = !window && !o.quiet;
     // Every launch begins in the first scene; --scene is the development way past the guard.
     Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
 
@@ -180,7 +208,9 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     // A window runs on the wall clock unless a frame rate was asked for; then, as headless runs,
     // every frame advances time by exactly 1/fps (repeatable screenshots).
     const bool fixedStep = !window || o.fpsGiven;
-    if (window && !fixedStep && o.seconds) frameLimit = -1;
+    // A clock that is not the fixed step counts --seconds in time, not in frames.
+    const bool timedLimit = (window && !fixedStep) || !scriptedClock.empty();
+    if (timedLimit && o.seconds) frameLimit = -1;
     for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
       if (window && !window->Pump()) break;
       // Shown on the first scene that has a notice panel (the splash has none).
@@ -188,12 +218,20 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         Notice::notice->NotifUp("Nothing is saved", dataProblem);
         dataProblem.clear();
       }
-      float step = fixedStep ? dt : window->FrameTime();
+      const double frameStart = e.time().unscaledTime;
+      float step = NextStep(scriptedClock, frameStart, fixedStep, dt, window.get());
       double frameTime = e.time().unscaledTime + step;
       running = ApplyScript(e, script, nextEvent, frameTime, screenshots);
+      if (bot) bot->BeforeFrame(e, frameTime);
+      if (recorder) recorder->BeforeFrame(frameStart, step);
       e.Frame(step);
+      if (bot) {
+        bot->AfterFrame(e);
+        if (bot->finished()) running = false;
+      }
+      if (progressLines) progress.AfterFrame(e, err);
       if (window) window->Swap();
-      if (window && !fixedStep && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
+      if (timedLimit && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
       for (auto& file : screenshots) TakeScreenshot(e, file, err);
       screenshots.clear();
       if (!o.screenshot.empty() && !shotTaken && e.time().unscaledTime + 1e-9 >= shotAt) {
@@ -204,9 +242,15 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       if (e.quitRequested()) running = false;
     }
     trace.AfterFrame(e, true);
+    if (recorder) recorder->Finish(e.time().unscaledTime);
+    if (bot && !o.result.empty()) WriteResult(o.result, *bot);
     if (o.verbose)
       out << "ran " << e.time().frameCount << " frames, " << std::fixed << std::setprecision(2)
           << e.time().unscaledTime << " s, scene " << e.activeSceneName() << '\n';
+    if (bot && bot->finished() && bot->exitCode() != kExitOk) {
+      err << "holdout: autoplay " << bot->message() << '\n';
+      return bot->exitCode() == kExitUsage ? kExitUsage : kExitFailure;
+    }
     return kExitOk;
   } catch (const UsageError& u) {
     err << "holdout: " << u.message << '\n';
