@@ -6,8 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "temp_folder.h"
+#include "autoplay.h"
 #include "cli.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "runner.h"
 
 using namespace holdout;
@@ -118,6 +123,109 @@ TEST(Autoplay, ARunThatNeverEndsIsGivenUpAfterItsBound) {
   auto j = nlohmann::json::parse(ReadAll(result));
   EXPECT_FALSE(j["finished"].get<bool>());
   EXPECT_NEAR(j["secondsSurvived"].get<double>(), 900, 1);
+}
+
+
+// The bot's decisions on a bare arena: a player, and what the case puts around it.
+class Arena : public ::testing::Test {
+ protected:
+  struct Thing {
+    const char* tag;
+    float x, z;
+  };
+  std::unique_ptr<platform::Engine> Make(const std::vector<Thing>& things) {
+    fs::path root = Temp("arena-content");
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "resources");
+    nlohmann::json objects = nlohmann::json::array({{{"name", "Player"}, {"tag", "Player"}, {"position", {0, 0, 0}}}});
+    int n = 0;
+    for (auto& t : things)
+      objects.push_back({{"name", "T" + std::to_string(n++)}, {"tag", t.tag}, {"position", {t.x, 0, t.z}}});
+    std::ofstream(root / "scenes/Arena.json") << nlohmann::json{{"objects", objects}}.dump();
+    std::ofstream(root / "scenes/NewHome.json") << R"({"objects": []})";
+    std::ofstream(root / "scenes/build.json") << R"({"scenes": ["NewHome", "Arena"]})";
+    platform::EngineConfig c;
+    c.contentRoot = root;
+    c.dataFolder = Temp("arena-data");
+    c.headless = true;
+    auto e = std::make_unique<platform::Engine>(c);
+    e->LoadSceneNow("Arena");
+    return e;
+  }
+  // What the bot queues for the frame at `t`, as script verbs.
+  std::vector<std::string> Decide(platform::Engine& e, Autoplay& bot, double t) {
+    std::vector<std::string> seen;
+    e.input().SetQueueObserver([&](const platform::InputEvent& ev) {
+      if (ev.kind == platform::InputEvent::GamepadStick)
+        seen.push_back("stick " + std::to_string(static_cast<int>(std::round(ev.position.x * 100))) + " " +
+                       std::to_string(static_cast<int>(std::round(ev.position.y * 100))));
+      else seen.push_back((ev.kind == platform::InputEvent::KeyDown ? "keydown " : "keyup ") + ev.key);
+    });
+    bot.BeforeFrame(e, t);
+    e.Frame(1.0f / 60);
+    bot.AfterFrame(e);
+    e.input().SetQueueObserver(nullptr);
+    return seen;
+  }
+  using Says = std::vector<std::string>;
+};
+
+TEST_F(Arena, TheBotStandsForTheAttackWalksAwayFromTheCrowdAndToLootAndDashesOutOfASurround) {
+  {
+    auto e = Make({{"Enemy", 3, 0}});  // within reach: stand still, the attack fires
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);  // enters the run
+    EXPECT_EQ(Decide(*e, bot, 1), Says{});
+  }
+  {
+    auto e = Make({{"Enemy", 6, 0}, {"Enemy", 7, 1}});  // out of reach, to the east: walk west
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    Says s = Decide(*e, bot, 1);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].rfind("stick -100 -", 0), 0u) << s[0] << ": west, a little south of the one to the north-east";
+  }
+  {
+    auto e = Make({{"LootBox", 0, 10}});  // nothing in the way: walk to the box
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    EXPECT_EQ(Decide(*e, bot, 1), Says{"stick 0 100"});
+  }
+  {
+    // Four on the east side, close: dash west, and let the button go a moment later.
+    auto e = Make({{"Enemy", 1, 1}, {"Enemy", 1.2f, -1}, {"Enemy", 2, 0}, {"Enemy", 1.5f, 0.3f}});
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    Says s = Decide(*e, bot, 1);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].rfind("stick -", 0), 0u) << s[0];
+    EXPECT_EQ(s[1], "keydown GamepadSouth");
+    // The next steer, still surrounded and crowded, walks on west while the dash recharges.
+    s = Decide(*e, bot, 1.2);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0], "keyup GamepadSouth");
+    EXPECT_EQ(s[1].rfind("stick -9", 0), 0u) << s[1];
+  }
+}
+
+TEST_F(Arena, EachReturnToTheHubCountsARunAndTheLastOneEndsTheSession) {
+  auto e = Make({});
+  Autoplay bot({false, "", 2});
+  for (int run = 1; run <= 2; ++run) {
+    Decide(*e, bot, run * 10.0);
+    ASSERT_FALSE(bot.finished());
+    e->LoadSceneNow("NewHome");
+    Decide(*e, bot, run * 10.0 + 5);
+    e->LoadSceneNow("Arena");
+  }
+  EXPECT_TRUE(bot.finished());
+  EXPECT_EQ(bot.exitCode(), 0);
+  auto j = bot.Result();
+  EXPECT_EQ(j["runsPlayed"], 2);
+  EXPECT_TRUE(j["finished"].get<bool>());
+  EXPECT_EQ(j["runs"].size(), 2u);
+  EXPECT_TRUE(j["runs"][0]["ended"].get<bool>());
 }
 
 }  // namespace
