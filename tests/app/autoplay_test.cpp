@@ -95,8 +95,10 @@ TEST(Autoplay, OneSeedPlaysTheSameSessionTwiceAndItsRecordingReplaysWithoutTheBo
     EXPECT_TRUE(j.contains(field)) << field;
   EXPECT_EQ(j["runsPlayed"], 0);
   EXPECT_FALSE(j["finished"].get<bool>());  // --seconds ended the session before any run did
-  // The trace reached the run, and the player walked there.
+  // The trace reached the run, and the player walked there (the player starts at the origin).
   EXPECT_NE(traces[0].find("\"scene\":\"Main\""), std::string::npos);
+  auto last = nlohmann::json::parse(traces[0].substr(traces[0].rfind('\n', traces[0].size() - 2) + 1));
+  EXPECT_GT(std::hypot(last["player"][0].get<double>(), last["player"][1].get<double>()), 1.0) << last;
   // Everything the bot did went through the inputs: its recording, played without it, is the same session.
   auto replayed = Temp("replayed.jsonl");
   Outcome r = Play({"--seed", "11", "--script", rec.string(), "--trace", replayed.string()}, "d2");
