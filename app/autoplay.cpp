@@ -208,8 +208,12 @@ void Autoplay::Play(Engine& e, double now) {
       }
     if (target && best > 0.5f) want += Unit(Flat(target->position()) - p);
     want += away * 4.0f;
+    // Half of the last heading stays: between two pulls of nearly equal strength the stick would
+    // otherwise swing from one side to the other every steer.
+    if (glm::length(want) > 1e-6f) want = Unit(want) + 0.5f * heading_;
   }
   want = Unit(want);
+  heading_ = want;
 
   // The mover turns the stick by the isometric view; turn the wanted world direction back.
   Vec2 stick = want;
@@ -246,7 +250,7 @@ void Autoplay::AfterFrame(Engine& e) {
       }
       runs_.push_back(std::move(run));
       lastHealth_.reset();
-      stick_ = Vec2(0);
+      stick_ = heading_ = Vec2(0);
     }
     scene_ = scene;
     stage_ = next;

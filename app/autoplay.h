@@ -81,6 +81,7 @@ class Autoplay {
   bool tileChosen_ = false;
   std::string chosen_;
   platform::Vec2 stick_{0};
+  platform::Vec2 heading_{0};  // the last wanted direction on the ground
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 
 #include "temp_folder.h"
 #include "autoplay.h"
@@ -171,6 +172,14 @@ class Arena : public ::testing::Test {
     return seen;
   }
   using Says = std::vector<std::string>;
+  // The x of a "stick X Y" line, in hundredths; none for another line.
+  static std::optional<int> StickX(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    int x = 0;
+    if (!(in >> verb >> x) || verb != "stick") return std::nullopt;
+    return x;
+  }
 };
 
 TEST_F(Arena, TheBotStandsForTheAttackWalksAwayFromTheCrowdAndToLootAndDashesOutOfASurround) {
@@ -186,7 +195,8 @@ TEST_F(Arena, TheBotStandsForTheAttackWalksAwayFromTheCrowdAndToLootAndDashesOut
     Decide(*e, bot, 0.02);
     Says s = Decide(*e, bot, 1);
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].rfind("stick -100 -", 0), 0u) << s[0] << ": west, a little south of the one to the north-east";
+    EXPECT_LE(StickX(s[0]).value_or(0), -95) << s[0] << ": west, a little south of the one to the north-east";
+    EXPECT_NE(s[0].find(" -", 7), std::string::npos) << s[0];
   }
   {
     auto e = Make({{"LootBox", 0, 10}});  // nothing in the way: walk to the box
@@ -201,13 +211,13 @@ TEST_F(Arena, TheBotStandsForTheAttackWalksAwayFromTheCrowdAndToLootAndDashesOut
     Decide(*e, bot, 0.02);
     Says s = Decide(*e, bot, 1);
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].rfind("stick -", 0), 0u) << s[0];
+    EXPECT_LE(StickX(s[0]).value_or(0), -90) << s[0];
     EXPECT_EQ(s[1], "keydown GamepadSouth");
     // The next steer, still surrounded and crowded, walks on west while the dash recharges.
     s = Decide(*e, bot, 1.2);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0], "keyup GamepadSouth");
-    EXPECT_EQ(s[1].rfind("stick -9", 0), 0u) << s[1];
+    EXPECT_LE(StickX(s[1]).value_or(0), -90) << s[1];
   }
 }
 

@@ -8,7 +8,10 @@
 
 #include "temp_folder.h"
 #include "cli.h"
+#include "combat/health_system.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "progress/run_clock.h"
 #include "platform/core/input.h"
 #include "platform/ui/ui_server.h"
 #include "replay.h"
@@ -227,6 +230,54 @@ TEST(Progress, TheLineShowsWhatTheRunTellsAndADashForTheRest) {
   r.weapon = "Pistol";
   r.coinsGained = 7;
   EXPECT_EQ(ProgressLines::Format(r), "[9:12 left] Main  zombies 12  kills 30  health 40/50  weapon Pistol  slots -  coins 7");
+}
+
+// A run clock as the run will have it: counting kills and coins.
+class CountingClock : public Component, public Kavrel::IRunClock {
+ public:
+  static constexpr const char* kTypeName = "Test.CountingClock";
+  bool HitAndDeathEffects() const override { return true; }
+  void AddCoinGain(int c) override { coins += c; }
+  void AddEnemyCount(int k) override { kills += k; }
+  Object* CarCamera() const override { return nullptr; }
+  float GetTimeRemain() const override { return 431.5f; }
+  void SetRemainingTime(float) override {}
+  void RefreshAllVehicle() override {}
+  int EnemyCount() const override { return kills; }
+  int CoinGain() const override { return coins; }
+  int kills = 0, coins = 0;
+};
+
+TEST(Progress, TheReadoutTakesTheRunClockTheEnemyListAndThePlayersHealth) {
+  EngineConfig c;
+  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
+  c.dataFolder = Temp("readout");
+  c.headless = true;
+  Engine e(c);
+  RunReadout before = ReadRun(e);
+  EXPECT_FALSE(before.timeRemaining || before.kills || before.zombiesAlive || before.health);
+  EXPECT_EQ(e.assets().Loaded("Manager/Enemies"), nullptr) << "reading never loads what the game did not";
+
+  auto* clock = e.CreateObject("Run")->AddComponent<CountingClock>();
+  clock->AddEnemyCount(3);
+  clock->AddCoinGain(12);
+  auto list = e.assets().Load<ObjectList>("Manager/Enemies");
+  ASSERT_TRUE(list);
+  list->Add(e.CreateObject("Zombie"));
+  list->Add(e.CreateObject("Zombie"));
+  Object* player = e.CreateObject("Player");
+  player->tag = "Player";
+  auto* health = player->AddComponent<Kavrel::HealthSystem>();
+  health->health = 37;
+  health->maxHealth = 60;
+  RunReadout r = ReadRun(e);
+  EXPECT_EQ(r.timeRemaining, 431.5f);
+  EXPECT_EQ(r.kills, 3);
+  EXPECT_EQ(r.coinsGained, 12);
+  EXPECT_EQ(r.zombiesAlive, 2);
+  EXPECT_EQ(r.health, 37);
+  EXPECT_EQ(r.maxHealth, 60);
+  EXPECT_EQ(ProgressLines::Format(r).rfind("[7:11 left] ", 0), 0u) << ProgressLines::Format(r);
 }
 
 }  // namespace
