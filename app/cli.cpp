@@ -37,7 +37,9 @@ bool ParseSeconds(const std::string& s, double& out) { return ParseNumber(s, out
 std::string UsageText() {
   return "usage: holdout [--headless] [--seconds S | --frames N] [--fps F] [--size WxH]\n"
          "               [--data-dir DIR] [--scene NAME] [--seed N] [--script FILE] [--trace FILE]\n"
-         "               [--screenshot FILE --at S] [--content DIR] [--check-content] [--verbose]\n";
+         "               [--screenshot FILE --at S] [--content DIR] [--check-content] [--verbose]\n"
+         "               [--record FILE] [--quiet] [--dev]\n"
+         "               [--autoplay [--continue] [--character NAME] [--runs N] [--result FILE]]\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -55,6 +57,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--check-content") o.checkContent = true;
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--dev") o.dev = true;
+    else if (a == "--quiet") o.quiet = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--continue") o.continueRun = true;
+    else if (a == "--record") o.record = value();
+    else if (a == "--result") o.result = value();
+    else if (a == "--character") o.character = value();
+    else if (a == "--runs") {
+      const std::string& v = value();
+      if (!ParseNumber(v, o.runs) || o.runs < 1 || o.runs > 100000) throw bad(v, "a number of runs from 1 to 100000");
+    }
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--seconds") {
       const std::string& v = value();
@@ -97,6 +109,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
   if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};
+  if (!o.autoplay && (o.continueRun || !o.character.empty() || !o.result.empty()))
+    throw UsageError{"--continue, --character and --result belong to --autoplay"};
   if (!o.screenshot.empty() && o.headless)
     throw UsageError{"--screenshot needs a window: a headless run draws nothing (run it under Xvfb instead)"};
   return o;
@@ -151,6 +165,26 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     } else if (e.verb == "screenshot") {
       count(1, "a file name");
       e.path = args[0];
+    } else if (e.verb == "touchdown" || e.verb == "touchmove" || e.verb == "touchup") {
+      count(3, "FINGER X Y");
+      if (!ParseNumber(args[0], e.touch) || e.touch < 0 || e.touch > 255)
+        throw fail("expected a finger from 0 to 255, not \"" + args[0] + "\"");
+      e.position = platform::Vec2{number2(args[1], "a screen x"), number2(args[2], "a screen y")};
+    } else if (e.verb == "stick") {
+      count(2, "X Y from -1 to 1");
+      platform::Vec2 v{number2(args[0], "a stick x"), number2(args[1], "a stick y")};
+      if (std::abs(v.x) > 1 || std::abs(v.y) > 1) throw fail("a stick's axes go from -1 to 1");
+      e.position = v;
+    } else if (e.verb == "screen") {
+      count(2, "WIDTH HEIGHT");
+      platform::Vec2 v{number2(args[0], "a width in pixels"), number2(args[1], "a height in pixels")};
+      if (v.x < 1 || v.y < 1 || v.x > 16384 || v.y > 16384) throw fail("a screen is 1 to 16384 pixels a side");
+      e.position = v;
+    } else if (e.verb == "dt") {
+      count(1, "a frame time in seconds");
+      // Read as the float the clock takes, so a recorded frame time comes back bit for bit.
+      if (!ParseNumber(args[0], e.seconds) || e.seconds < 0 || e.seconds > 1)
+        throw fail("expected a frame time from 0 to 1 second, not \"" + args[0] + "\"");
     } else if (e.verb == "background" || e.verb == "foreground" || e.verb == "quit") {
       count(0, "nothing");
     } else {

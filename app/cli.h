@@ -32,6 +32,14 @@ struct Options {
   bool verbose = false;
   bool dev = false;  // the development keys answer
   bool help = false;
+  std::string record;  // --record FILE: what the player and the frame clock did, as a script
+  bool quiet = false;  // no progress lines
+  // The bot (app/autoplay.h).
+  bool autoplay = false;
+  bool continueRun = false;  // accept the hub's offer to resume an unfinished run
+  std::string character;     // the character to play, by asset name; the first unlocked without it
+  int runs = 1;
+  std::string result;        // --result FILE: the JSON summary written at exit
 };
 
 // Throws UsageError naming the argument at fault.
@@ -46,6 +54,8 @@ struct ScriptEvent {
   std::string path;              // @PATH for down/move/up, click PATH, screenshot FILE
   platform::Vec2 offset{0};      // with @PATH
   std::string where;             // "file:line", for errors found while running
+  int touch = 0;                 // touchdown, touchmove, touchup: the finger
+  float seconds = 0;             // dt: the frame time
 };
 
 // Parses a script's text; `file` names it in messages. Events come out ordered by time, lines of

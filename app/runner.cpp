@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "autoplay.h"
 #include "cli.h"
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
@@ -13,6 +14,8 @@
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/notice.h"
+#include "replay.h"
+#include "run_readout.h"
 #include "types.h"
 #include "window_mode.h"
 
@@ -92,6 +95,7 @@ bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next
     else if (ev.verb == "foreground") e.NotifyPause(false);
     else if (ev.verb == "screenshot") screenshots.push_back(ev.path);
     else if (ev.verb == "quit") keepGoing = false;
+    else ApplyReplayVerb(e, ev);
   }
   return keepGoing;
 }
@@ -111,11 +115,31 @@ int RunContentCheck(Engine& e, std::ostream& out, std::ostream& err) {
   return r.errors.empty() ? kExitOk : kExitContent;
 }
 
+// The frame clock: a script's `dt` lines, else a fixed step or the window's wall clock.
+float NextStep(ScriptClock& scripted, double start, bool fixedStep, float dt, GameWindow* window) {
+  float own = fixedStep || !window ? dt : std::max(window->FrameTime(), kMinimumWallFrame);
+  return scripted.empty() ? own : scripted.Step(start, own);
+}
+
+void WriteResult(const std::string& file, const Autoplay& bot) {
+  std::ofstream out(file, std::ios::trunc);
+  out << bot.Result().dump(2) << '\n';
+  if (!out) throw UsageError{"--result " + file + ": cannot write the file"};
+}
+
 }  // namespace
 
 struct Run::State {
   Options o;
+  RunHooks hooks;
   std::vector<ScriptEvent> script;
+  std::unique_ptr<ScriptClock> scriptedClock;
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<Autoplay> bot;
+  ProgressLines progress;
+  bool progressLines = false;
+  // A clock that is not the fixed step counts --seconds in time, not in frames.
+  bool timedLimit = false;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<GameWindow> window;
   std::unique_ptr<TraceWriter> trace;
@@ -131,8 +155,10 @@ struct Run::State {
   bool running = true;
 };
 
-Run::Run(std::vector<std::string> args, std::ostream& out, std::ostream& err)
-    : args_(std::move(args)), out_(out), err_(err), s_(std::make_unique<State>()) {}
+Run::Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, RunHooks hooks)
+    : args_(std::move(args)), out_(out), err_(err), s_(std::make_unique<State>()) {
+  s_->hooks = std::move(hooks);
+}
 Run::~Run() = default;
 
 template <class F>
@@ -159,6 +185,7 @@ std::optional<int> Run::Start() {
     }
     Log::SetEcho(o.verbose);
     if (!o.script.empty()) st.script = LoadScript(o.script);
+    st.scriptedClock = std::make_unique<ScriptClock>(st.script);
 
     RegisterAllTypes();
     EngineConfig config;
@@ -177,7 +204,7 @@ std::optional<int> Run::Start() {
     if (!o.headless) {
       std::string why;
       Vec2 size = o.sizeGiven ? o.size : Vec2{1280, 720};
-      st.window = OpenGameWindow(e, size, why);
+      st.window = st.hooks.openWindow ? st.hooks.openWindow(e, size, why) : OpenGameWindow(e, size, why);
       if (!st.window) err_ << "holdout: no window (" << why << "); running headless\n";
     }
     RegisterTraceFields(e);
@@ -190,6 +217,10 @@ std::optional<int> Run::Start() {
     }
     if (e.buildList().empty() && o.scene.empty())
       throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
+    ApplyStartingScreen(e, st.script);
+    if (!o.record.empty()) st.recorder = std::make_unique<Recorder>(e, o.record);
+    if (o.autoplay) st.bot = std::make_unique<Autoplay>(AutoplayOptions{o.continueRun, o.character, o.runs});
+    st.progressLines = !st.window && !o.quiet;
     // Every launch begins in the first scene; --scene is the development way past the guard.
     Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
 
@@ -208,7 +239,8 @@ std::optional<int> Run::Start() {
     // A window runs on the wall clock unless a frame rate was asked for; then, as headless runs,
     // every frame advances time by exactly 1/fps (repeatable screenshots).
     st.fixedStep = !st.window || o.fpsGiven;
-    if (st.window && !st.fixedStep && o.seconds) st.frameLimit = -1;
+    st.timedLimit = (st.window && !st.fixedStep) || !st.scriptedClock->empty();
+    if (st.timedLimit && o.seconds) st.frameLimit = -1;
     return std::nullopt;
   });
   if (code) done_ = code;
@@ -229,12 +261,20 @@ bool Run::Step() {
       Notice::notice->NotifUp("Nothing is saved", st.dataProblem);
       st.dataProblem.clear();
     }
-    float step = st.fixedStep ? st.dt : window->FrameTime();
-    double frameTime = e.time().unscaledTime + step;
+    const double frameStart = e.time().unscaledTime;
+    float step = NextStep(*st.scriptedClock, frameStart, st.fixedStep, st.dt, window.get());
+    double frameTime = frameStart + step;
     st.running = ApplyScript(e, st.script, st.nextEvent, frameTime, st.screenshots);
+    if (st.bot) st.bot->BeforeFrame(e, frameTime);
+    if (st.recorder) st.recorder->BeforeFrame(frameStart, step);
     e.Frame(step);
+    if (st.bot) {
+      st.bot->AfterFrame(e);
+      if (st.bot->finished()) st.running = false;
+    }
+    if (st.progressLines) st.progress.AfterFrame(e, err_);
     if (window) window->Swap();
-    if (window && !st.fixedStep && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) st.running = false;
+    if (st.timedLimit && o.seconds && e.time().unscaledTime + 1e-9 >= *o.seconds) st.running = false;
     for (auto& file : st.screenshots) TakeScreenshot(e, file, err_);
     st.screenshots.clear();
     if (!o.screenshot.empty() && !st.shotTaken && e.time().unscaledTime + 1e-9 >= st.shotAt) {
@@ -252,17 +292,28 @@ bool Run::Step() {
 
 int Run::Finish() {
   State& st = *s_;
-  st.trace->AfterFrame(*st.engine, true);
+  Engine& e = *st.engine;
+  st.trace->AfterFrame(e, true);
+  if (st.recorder) st.recorder->Finish(e.time().unscaledTime);
+  if (st.bot && !st.o.result.empty()) WriteResult(st.o.result, *st.bot);
   if (st.o.verbose)
-    out_ << "ran " << st.engine->time().frameCount << " frames, " << std::fixed << std::setprecision(2)
-         << st.engine->time().unscaledTime << " s, scene " << st.engine->activeSceneName() << '\n';
+    out_ << "ran " << e.time().frameCount << " frames, " << std::fixed << std::setprecision(2)
+         << e.time().unscaledTime << " s, scene " << e.activeSceneName() << '\n';
+  if (st.bot && st.bot->finished() && st.bot->exitCode() != kExitOk) {
+    err_ << "holdout: autoplay " << st.bot->message() << '\n';
+    return st.bot->exitCode() == kExitUsage ? kExitUsage : kExitFailure;
+  }
   return kExitOk;
 }
 
 platform::Engine* Run::engine() const { return s_->engine.get(); }
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Run run(args, out, err);
+  return Main(args, out, err, RunHooks{});
+}
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const RunHooks& hooks) {
+  Run run(args, out, err, hooks);
   if (auto code = run.Start()) return *code;
   while (run.Step()) {
   }

@@ -19,13 +19,22 @@ namespace holdout {
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
 
 // Runs the game as the command line asks; returns the exit code.
+class GameWindow;
+
+// What a caller may put in place of the real thing (tests: a window with its own frame clock and
+// input, without a display).
+struct RunHooks {
+  std::function<std::unique_ptr<GameWindow>(platform::Engine&, platform::Vec2 size, std::string& error)> openWindow;
+};
+
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const RunHooks& hooks);
 
 // The same run a frame at a time, for a host that owns the frame loop (the browser calls Step
 // once per animation frame): Main is Start, then Step until it says no, then exitCode.
 class Run {
  public:
-  Run(std::vector<std::string> args, std::ostream& out, std::ostream& err);
+  Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, RunHooks hooks = {});
   ~Run();
   // Sets the run up; the exit code when it is already over (help, a bad argument, the content
   // check, a content error).

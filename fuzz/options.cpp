@@ -36,6 +36,14 @@ std::vector<std::string> ArgsOf(const Options& o) {
   if (!o.screenshot.empty()) pair("--screenshot", o.screenshot);
   if (o.screenshotAt) pair("--at", Exact(*o.screenshotAt));
   if (!o.contentDir.empty()) pair("--content", o.contentDir);
+  if (o.dev) a.push_back("--dev");
+  if (o.quiet) a.push_back("--quiet");
+  if (!o.record.empty()) pair("--record", o.record);
+  if (o.autoplay) a.push_back("--autoplay");
+  if (o.continueRun) a.push_back("--continue");
+  if (!o.character.empty()) pair("--character", o.character);
+  if (o.runs != 1) pair("--runs", std::to_string(o.runs));
+  if (!o.result.empty()) pair("--result", o.result);
   return a;
 }
 
@@ -64,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(o.fps >= 1 && o.fps <= 1000, "--fps");
   FUZZ_CHECK(o.size.x >= 16 && o.size.y >= 16 && o.size.x <= 16384 && o.size.y <= 16384, "--size");
   FUZZ_CHECK(!(o.seconds && o.frames), "--seconds with --frames");
+  FUZZ_CHECK(o.runs >= 1, "--runs");
   Options again;
   try {
     again = holdout::ParseOptions(ArgsOf(o));

@@ -21,6 +21,8 @@ std::string Exact(double v) {
 std::string Describe(const ScriptEvent& e) {
   std::string out = Exact(e.t) + " " + e.verb;
   if (!e.key.empty()) out += " " + e.key;
+  if (e.verb.rfind("touch", 0) == 0) out += " " + std::to_string(e.touch);
+  if (e.verb == "dt") out += " " + Exact(e.seconds);
   if (e.position) out += " " + Exact(e.position->x) + " " + Exact(e.position->y);
   if (!e.path.empty()) {
     bool pointer = e.verb == "down" || e.verb == "move" || e.verb == "up";
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.position) FUZZ_CHECK(Finite(*e.position), "position at " + e.where);
     FUZZ_CHECK(Finite(e.offset), "offset at " + e.where);
     if (!e.key.empty()) FUZZ_CHECK(platform::IsKnownKey(e.key), e.key);
+    if (e.verb == "dt") FUZZ_CHECK(std::isfinite(e.seconds) && e.seconds >= 0 && e.seconds <= 1, "dt at " + e.where);
     again += Describe(e) + "\n";
   }
   std::vector<ScriptEvent> reread;

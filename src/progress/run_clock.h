@@ -25,6 +25,10 @@ class IRunClock {
   virtual void SetRemainingTime(float seconds) = 0;
   // Applies the stat sheet's vehicle bonuses to every car (after the sheet is rebuilt).
   virtual void RefreshAllVehicle() = 0;
+  // What the run has counted so far (`enemyCount`, `coinGain`), read by the progress lines and the
+  // bot's result; -1 from a clock that does not say.
+  virtual int EnemyCount() const { return -1; }
+  virtual int CoinGain() const { return -1; }
 };
 
 }  // namespace Kavrel

@@ -66,6 +66,8 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
   bool HitAndDeathEffects() const override { return FxHitOrDie; }
   void AddCoinGain(int coins) override { coinGain += coins; }
   void AddEnemyCount(int count) override { enemyCount += count; }
+  int EnemyCount() const override { return enemyCount; }
+  int CoinGain() const override { return coinGain; }
   platform::Object* CarCamera() const override { return carcam.get(); }
   float GetTimeRemain() const override { return timeRemaining; }
   void SetRemainingTime(float seconds) override { timeRemaining = seconds; }

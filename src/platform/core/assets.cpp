@@ -135,6 +135,11 @@ std::shared_ptr<Asset> Assets::ReadFrom(std::string_view path, const Json& j, Lo
   return asset;
 }
 
+std::shared_ptr<Asset> Assets::Loaded(std::string_view path) const {
+  auto it = cache_.find(Lower(path));
+  return it == cache_.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<Asset> Assets::Load(std::string_view path) {
   if (!IsSafeResourcePath(path)) {
     Log::Warning("refused resource path \"" + std::string(path) + "\"");

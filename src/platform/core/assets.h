@@ -74,6 +74,9 @@ class Assets {
   // Runs the loads put off so far (the engine calls it at the start of each frame).
   void RunPutOffLoads();
 
+  // The asset at a path if something loaded it already; never reads a file (a watcher of the game
+  // must not change what is loaded when).
+  std::shared_ptr<Asset> Loaded(std::string_view path) const;
   bool Exists(std::string_view path) const;
   std::vector<std::string> PathsUnder(std::string_view folder) const;
   std::vector<std::string> AllPaths() const;

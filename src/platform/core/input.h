@@ -8,6 +8,7 @@
 // input processed in the physics step would be: while the time scale is 0 the events wait in the
 // queue, so nothing (panels included) sees them until time runs again. A screen that stops time and
 // still wants touches switches to EveryFrame while it is open.
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,7 +56,12 @@ enum class InputUpdateMode { EveryFrame, PhysicsStep };
 
 class Input {
  public:
-  void Queue(InputEvent e) { queued_.push_back(std::move(e)); }
+  void Queue(InputEvent e) {
+    if (observer_) observer_(e);
+    queued_.push_back(std::move(e));
+  }
+  // Sees every event as it is queued, from any source (a recording of the session).
+  void SetQueueObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
   // Applies the queued events as this frame's input; `gameTimeRuns` is false for a frame that
   // runs no game time (time scale 0), which holds the events back in PhysicsStep mode.
   void BeginFrame(bool gameTimeRuns);
@@ -101,6 +107,7 @@ class Input {
   std::vector<Touch> touches_;
   int primaryTouch_ = -1;  // the finger that drives the primary pointer, or -1
   InputUpdateMode mode_ = InputUpdateMode::EveryFrame;
+  std::function<void(const InputEvent&)> observer_;
 };
 
 }  // namespace platform

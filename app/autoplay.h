@@ -1,0 +1,93 @@
+#pragma once
+// The bot of `holdout --autoplay`: plays the game from launch through the player's inputs only (the
+// gamepad stick and buttons, and pointer clicks at the centres of the buttons a player presses). It
+// reads the game to decide, and never writes into it, so a seeded autoplay session is as repeatable
+// as any scripted one.
+//
+// The splash is waited out; in the hub it presses play, declines a resume (accepts it with
+// --continue), picks the character's tile and confirms. In a run it keeps away from the densest
+// enemies, stands still while one is close enough for the automatic attack, walks to loot boxes
+// and save areas, and dashes out of a surround. A return to the hub counts a run.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/asset.h"
+
+namespace platform {
+class Engine;
+class Object;
+}  // namespace platform
+
+namespace holdout {
+
+struct AutoplayOptions {
+  bool continueRun = false;
+  std::string character;  // empty: the first unlocked tile
+  int runs = 1;
+};
+
+// One run as the bot saw it; absent where the game does not tell it yet.
+struct AutoplayRun {
+  std::optional<int> map, difficulty;
+  std::string character;
+  std::optional<bool> victory;
+  double secondsSurvived = 0;  // game seconds in the run's scene
+  std::optional<int> kills, coinsGained;
+  std::vector<std::string> weaponsUsed;  // in the order first held
+  int damageTaken = 0;                   // the player's health lost, frame by frame
+  std::optional<int> damageDealt;
+  std::optional<std::vector<std::string>> levelUpPicks;
+  bool ended = false;  // back in the hub
+  platform::Json ToJson() const;
+};
+
+class Autoplay {
+ public:
+  explicit Autoplay(AutoplayOptions options);
+
+  // Queues the input for the frame that ends at real time `frameEnd`.
+  void BeforeFrame(platform::Engine& e, double frameEnd);
+  // Reads what the frame did: runs counted, what the result needs, the time bounds.
+  void AfterFrame(platform::Engine& e);
+
+  bool finished() const { return exitCode_.has_value(); }
+  // 0 after the runs asked for; 1 when a stage overran its bound, 2 for a character that cannot
+  // be played. Only meaningful once finished.
+  int exitCode() const { return exitCode_.value_or(0); }
+  const std::string& message() const { return message_; }
+  // The result object (issue fields of the last run, every run in "runs").
+  platform::Json Result() const;
+
+  // Real seconds a stage may last before the bot gives up: a run (its ten minutes, the helicopter
+  // phase and a margin), and the splash or the hub.
+  static constexpr double kRunBound = 15 * 60;
+  static constexpr double kMenuBound = 120;
+
+ private:
+  enum class Stage { Splash, Hub, Run };
+  static Stage StageOf(const std::string& scene);
+  void Hub(platform::Engine& e, double now);
+  void Play(platform::Engine& e, double now);
+  bool Click(platform::Engine& e, const std::string& path);
+  void Stick(platform::Engine& e, platform::Vec2 v);
+  void Fail(int code, std::string message);
+
+  AutoplayOptions options_;
+  std::string scene_;
+  Stage stage_ = Stage::Splash;
+  double stageStart_ = 0, now_ = 0, nextAction_ = 0;
+  bool tileChosen_ = false;
+  std::string chosen_;
+  platform::Vec2 stick_{0};
+  platform::Vec2 heading_{0};  // the last wanted direction on the ground
+  bool dashHeld_ = false;
+  double dashReleaseAt_ = 0, nextDashAt_ = 0;
+  std::vector<AutoplayRun> runs_;
+  std::optional<int> lastHealth_;
+  std::optional<int> exitCode_;
+  std::string message_;
+};
+
+}  // namespace holdout

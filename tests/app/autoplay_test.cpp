@@ -1,0 +1,243 @@
+// The bot: repeatable, playing only through inputs, with its bounds and its result file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+
+#include "temp_folder.h"
+#include "autoplay.h"
+#include "cli.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "runner.h"
+
+using namespace holdout;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Temp(const std::string& name) {
+  fs::create_directories(testfs::Path("autoplay"));
+  return testfs::Path("autoplay") / name;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome Play(std::vector<std::string> args, const std::string& data) {
+  std::ostringstream out, err;
+  fs::remove_all(Temp(data));
+  args.insert(args.end(), {"--headless", "--quiet", "--data-dir", Temp(data).string(), "--content",
+                           (fs::path(HOLDOUT_SOURCE_DIR) / "content").string()});
+  int code = Main(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(AutoplayOptions, BelongTogetherAndAreChecked) {
+  for (auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--result", "r.json"}, "belong to --autoplay"},
+           {{"--character", "1_Rookies"}, "belong to --autoplay"},
+           {{"--autoplay", "--runs", "0"}, "--runs 0: expected a number of runs"},
+           {{"--autoplay", "--runs", "x"}, "--runs x"},
+           {{"--autoplay", "--result"}, "--result needs a value"},
+       }) {
+    try {
+      ParseOptions(args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(args);
+    } catch (const UsageError& e) {
+      EXPECT_NE(e.message.find(message), std::string::npos) << e.message;
+    }
+  }
+  Options o = ParseOptions({"--autoplay", "--continue", "--character", "3_Medic", "--runs", "4", "--result", "r.json"});
+  EXPECT_TRUE(o.autoplay && o.continueRun);
+  EXPECT_EQ(o.character, "3_Medic");
+  EXPECT_EQ(o.runs, 4);
+  EXPECT_EQ(o.result, "r.json");
+}
+
+// From launch: the splash, the hub's play button, the first unlocked character, into the run.
+TEST(Autoplay, OneSeedPlaysTheSameSessionTwiceAndItsRecordingReplaysWithoutTheBot) {
+  std::string traces[2], results[2];
+  auto rec = Temp("bot.txt");
+  for (int i = 0; i < 2; ++i) {
+    auto trace = Temp("t" + std::to_string(i) + ".jsonl"), result = Temp("r" + std::to_string(i) + ".json");
+    std::vector<std::string> args = {"--autoplay", "--seed", "11", "--seconds", "30", "--trace", trace.string(),
+                                     "--result", result.string()};
+    if (i == 0) args.insert(args.end(), {"--record", rec.string()});
+    Outcome r = Play(args, "d" + std::to_string(i));
+    ASSERT_EQ(r.code, 0) << r.err;
+    traces[i] = ReadAll(trace);
+    results[i] = ReadAll(result);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(results[0], results[1]);
+  auto j = nlohmann::json::parse(results[0]);
+  EXPECT_EQ(j["character"], "1_Rookies");
+  EXPECT_EQ(j["map"], 0);
+  EXPECT_EQ(j["difficulty"], 0);
+  EXPECT_TRUE(j["victory"].is_null());  // no end screen says it yet
+  EXPECT_GT(j["secondsSurvived"].get<double>(), 15.0);
+  EXPECT_EQ(j["weaponsUsed"], nlohmann::json::array({"Pistol"})) << "the Rookie's starter";
+  for (const char* field : {"kills", "coinsGained", "damageTaken", "damageDealt", "levelUpPicks"})
+    EXPECT_TRUE(j.contains(field)) << field;
+  EXPECT_EQ(j["runsPlayed"], 0);
+  EXPECT_FALSE(j["finished"].get<bool>());  // --seconds ended the session before any run did
+  // The trace reached the run, and the player walked there (the player starts at the origin).
+  EXPECT_NE(traces[0].find("\"scene\":\"Main\""), std::string::npos);
+  auto last = nlohmann::json::parse(traces[0].substr(traces[0].rfind('\n', traces[0].size() - 2) + 1));
+  EXPECT_GT(std::hypot(last["player"]["x"].get<double>(), last["player"]["z"].get<double>()), 1.0) << last;
+  // Everything the bot did went through the inputs: its recording, played without it, is the same session.
+  auto replayed = Temp("replayed.jsonl");
+  Outcome r = Play({"--seed", "11", "--script", rec.string(), "--trace", replayed.string()}, "d2");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(replayed), traces[0]);
+}
+
+TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
+  Outcome unknown = Play({"--autoplay", "--character", "9_Nobody", "--seconds", "60"}, "c1");
+  EXPECT_EQ(unknown.code, kExitUsage);
+  EXPECT_NE(unknown.err.find("no character \"9_Nobody\" (the tiles are 1_Rookies, 2_Slugger"), std::string::npos)
+      << unknown.err;
+  Outcome locked = Play({"--autoplay", "--character", "7_Veteran", "--seconds", "60"}, "c2");
+  EXPECT_EQ(locked.code, kExitUsage);
+  EXPECT_NE(locked.err.find("the character 7_Veteran is locked"), std::string::npos) << locked.err;
+}
+
+// A run that nothing ends (no end screen in the scene, as in the story's home) must not hang the bot.
+TEST(Autoplay, ARunThatNeverEndsIsGivenUpAfterItsBound) {
+  auto result = Temp("bound.json");
+  Outcome r = Play({"--autoplay", "--scene", "MainWithUI", "--result", result.string()}, "b1");
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_NE(r.err.find("gave up: the run in \"MainWithUI\" did not end within 900 s"), std::string::npos) << r.err;
+  auto j = nlohmann::json::parse(ReadAll(result));
+  EXPECT_FALSE(j["finished"].get<bool>());
+  EXPECT_NEAR(j["secondsSurvived"].get<double>(), 900, 1);
+}
+
+
+// The bot's decisions on a bare arena: a player, and what the case puts around it.
+class Arena : public ::testing::Test {
+ protected:
+  struct Thing {
+    const char* tag;
+    float x, z;
+  };
+  std::unique_ptr<platform::Engine> Make(const std::vector<Thing>& things) {
+    fs::path root = Temp("arena-content");
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "resources");
+    nlohmann::json objects = nlohmann::json::array({{{"name", "Player"}, {"tag", "Player"}, {"position", {0, 0, 0}}}});
+    int n = 0;
+    for (auto& t : things)
+      objects.push_back({{"name", "T" + std::to_string(n++)}, {"tag", t.tag}, {"position", {t.x, 0, t.z}}});
+    std::ofstream(root / "scenes/Arena.json") << nlohmann::json{{"objects", objects}}.dump();
+    std::ofstream(root / "scenes/NewHome.json") << R"({"objects": []})";
+    std::ofstream(root / "scenes/build.json") << R"({"scenes": ["NewHome", "Arena"]})";
+    platform::EngineConfig c;
+    c.contentRoot = root;
+    c.dataFolder = Temp("arena-data");
+    c.headless = true;
+    auto e = std::make_unique<platform::Engine>(c);
+    e->LoadSceneNow("Arena");
+    return e;
+  }
+  // What the bot queues for the frame at `t`, as script verbs.
+  std::vector<std::string> Decide(platform::Engine& e, Autoplay& bot, double t) {
+    std::vector<std::string> seen;
+    e.input().SetQueueObserver([&](const platform::InputEvent& ev) {
+      if (ev.kind == platform::InputEvent::GamepadStick)
+        seen.push_back("stick " + std::to_string(static_cast<int>(std::round(ev.position.x * 100))) + " " +
+                       std::to_string(static_cast<int>(std::round(ev.position.y * 100))));
+      else seen.push_back((ev.kind == platform::InputEvent::KeyDown ? "keydown " : "keyup ") + ev.key);
+    });
+    bot.BeforeFrame(e, t);
+    e.Frame(1.0f / 60);
+    bot.AfterFrame(e);
+    e.input().SetQueueObserver(nullptr);
+    return seen;
+  }
+  using Says = std::vector<std::string>;
+  // The x of a "stick X Y" line, in hundredths; none for another line.
+  static std::optional<int> StickX(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    int x = 0;
+    if (!(in >> verb >> x) || verb != "stick") return std::nullopt;
+    return x;
+  }
+};
+
+TEST_F(Arena, TheBotStandsForTheAttackWalksAwayFromTheCrowdAndToLootAndDashesOutOfASurround) {
+  {
+    auto e = Make({{"Enemy", 3, 0}});  // within reach: stand still, the attack fires
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);  // enters the run
+    EXPECT_EQ(Decide(*e, bot, 1), Says{});
+  }
+  {
+    auto e = Make({{"Enemy", 6, 0}, {"Enemy", 7, 1}});  // out of reach, to the east: walk west
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    Says s = Decide(*e, bot, 1);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_LE(StickX(s[0]).value_or(0), -95) << s[0] << ": west, a little south of the one to the north-east";
+    EXPECT_NE(s[0].find(" -", 7), std::string::npos) << s[0];
+  }
+  {
+    auto e = Make({{"LootBox", 0, 10}});  // nothing in the way: walk to the box
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    EXPECT_EQ(Decide(*e, bot, 1), Says{"stick 0 100"});
+  }
+  {
+    // Four on the east side, close: dash west, and let the button go a moment later.
+    auto e = Make({{"Enemy", 1, 1}, {"Enemy", 1.2f, -1}, {"Enemy", 2, 0}, {"Enemy", 1.5f, 0.3f}});
+    Autoplay bot({});
+    Decide(*e, bot, 0.02);
+    Says s = Decide(*e, bot, 1);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_LE(StickX(s[0]).value_or(0), -90) << s[0];
+    EXPECT_EQ(s[1], "keydown GamepadSouth");
+    // The next steer, still surrounded and crowded, walks on west while the dash recharges.
+    s = Decide(*e, bot, 1.2);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0], "keyup GamepadSouth");
+    EXPECT_LE(StickX(s[1]).value_or(0), -90) << s[1];
+  }
+}
+
+TEST_F(Arena, EachReturnToTheHubCountsARunAndTheLastOneEndsTheSession) {
+  auto e = Make({});
+  Autoplay bot({false, "", 2});
+  for (int run = 1; run <= 2; ++run) {
+    Decide(*e, bot, run * 10.0);
+    ASSERT_FALSE(bot.finished());
+    e->LoadSceneNow("NewHome");
+    Decide(*e, bot, run * 10.0 + 5);
+    e->LoadSceneNow("Arena");
+  }
+  EXPECT_TRUE(bot.finished());
+  EXPECT_EQ(bot.exitCode(), 0);
+  auto j = bot.Result();
+  EXPECT_EQ(j["runsPlayed"], 2);
+  EXPECT_TRUE(j["finished"].get<bool>());
+  EXPECT_EQ(j["runs"].size(), 2u);
+  EXPECT_TRUE(j["runs"][0]["ended"].get<bool>());
+}
+
+}  // namespace
