@@ -134,8 +134,6 @@ struct Run::State {
   RunHooks hooks;
   std::vector<ScriptEvent> script;
   std::unique_ptr<ScriptClock> scriptedClock;
-  std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<Autoplay> bot;
   ProgressLines progress;
   bool progressLines = false;
   // A clock that is not the fixed step counts --seconds in time, not in frames.
@@ -143,6 +141,9 @@ struct Run::State {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<GameWindow> window;
   std::unique_ptr<TraceWriter> trace;
+  // After the engine: they let go of it when they are destroyed.
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<Autoplay> bot;
   std::string dataProblem;
   float dt = 1.0f / 60;
   long frameLimit = -1;
