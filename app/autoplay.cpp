@@ -12,6 +12,9 @@
 #include "platform/core/input.h"
 #include "platform/ui/ui_server.h"
 #include "progress/data.h"
+#include "run/game_play_manager.h"
+#include "run/gameover_manager.h"
+#include "run/reward_manager.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -25,6 +28,10 @@ constexpr const char* kConfirm = "Canvas/PanelCharacter/Details/BtnConfirm";
 constexpr const char* kPopup = "Canvas/Notice/popupConfirm";
 constexpr const char* kResume = "Canvas/Notice/popupConfirm/Button_Ok";
 constexpr const char* kDecline = "Canvas/Notice/popupConfirm/Button_Cancel";
+constexpr float kInZone = 2.5f;  // well inside the landing zone
+constexpr const char* kFirstCard = "Canvas/RunUI/LevelUp/Card1";
+constexpr const char* kChoose = "Canvas/RunUI/LevelUp/BtnChoose";
+constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
 
 // Menus move by tweens of a fraction of a second; one press each half second lets them settle.
 constexpr double kMenuPace = 0.5;
@@ -161,6 +168,21 @@ void Autoplay::Play(Engine& e, double now) {
   }
   if (now < nextAction_) return;
   nextAction_ = now + kSteerPace;
+  // Panels first, at a reader's pace: the end screen's continue, then the level-up cards (the
+  // first card offered, then CHOOSE).
+  if (Kavrel::GameoverManager* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->isGameover) {
+    Stick(e, Vec2(0));
+    if (Click(e, kContinue)) nextAction_ = now + kMenuPace;
+    return;
+  }
+  if (Kavrel::RewardManager* cards = EngineSingleton<Kavrel::RewardManager>::In(e); cards && cards->isShowup) {
+    Stick(e, Vec2(0));
+    nextAction_ = now + kMenuPace;
+    if (cardPicked_) cardPicked_ = !Click(e, kChoose);
+    else cardPicked_ = Click(e, kFirstCard);
+    return;
+  }
+  cardPicked_ = false;
   Object* player = FindPlayer(e);
   if (!player) return;
   const Vec2 p = Flat(player->position());
@@ -190,23 +212,28 @@ void Autoplay::Play(Engine& e, double now) {
     if (n.distance > 1e-3f) away += (p - n.at) / (n.distance * n.distance);
   }
 
+  // Once the helicopter is coming, the landing zone is all that matters: stand in it to win.
+  Kavrel::GamePlayManager* clock = EngineSingleton<Kavrel::GamePlayManager>::In(e);
+  const bool helicopter = clock && clock->isOver;
+  Object* target = nullptr;
+  float best = 0;
+  for (Object* o : e.FindAllWithTag(helicopter ? "SaveAreaPoint" : "LootBox")) {
+    float d = glm::length(Flat(o->position()) - p);
+    if (!target || d < best) target = o, best = d;
+  }
+
   Vec2 want{0};
   bool dash = false;
   if (surround >= kSurroundCount && now >= nextDashAt_) {
     Vec2 out = p - centroid / static_cast<float>(surround);
     want = glm::length(out) > 1e-3f ? out : (glm::length(away) > 1e-6f ? away : Vec2(1, 0));
     dash = true;
-  } else if (nearest <= kAttackReach && crowded < 2) {
+  } else if (helicopter && target && best <= kInZone) {
+    want = Vec2(0);  // in the zone: hold still while it fills
+  } else if (!helicopter && nearest <= kAttackReach && crowded < 2) {
     want = Vec2(0);  // the automatic attack fires at a player standing still
   } else {
-    Object* target = nullptr;
-    float best = 0;
-    for (const char* tag : {"LootBox", "SaveArea"})
-      for (Object* o : e.FindAllWithTag(tag)) {
-        float d = glm::length(Flat(o->position()) - p);
-        if (!target || d < best) target = o, best = d;
-      }
-    if (target && best > 0.5f) want += Unit(Flat(target->position()) - p);
+    if (target && best > 0.5f) want += Unit(Flat(target->position()) - p) * (helicopter ? 3.0f : 1.0f);
     want += away * 4.0f;
     // Half of the last heading stays: between two pulls of nearly equal strength the stick would
     // otherwise swing from one side to the other every steer.
@@ -261,6 +288,7 @@ void Autoplay::AfterFrame(Engine& e) {
     AutoplayRun& run = runs_.back();
     run.secondsSurvived += e.time().deltaTime;
     RunReadout r = ReadRun(e);
+    if (auto* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->result()) run.victory = end->result();
     if (r.kills) run.kills = r.kills;
     if (r.coinsGained) run.coinsGained = r.coinsGained;
     if (r.weapon && std::find(run.weaponsUsed.begin(), run.weaponsUsed.end(), *r.weapon) == run.weaponsUsed.end())

@@ -78,6 +78,7 @@ class Autoplay {
   std::string scene_;
   Stage stage_ = Stage::Splash;
   double stageStart_ = 0, now_ = 0, nextAction_ = 0;
+  bool cardPicked_ = false;
   bool tileChosen_ = false;
   std::string chosen_;
   platform::Vec2 stick_{0};
