@@ -2,6 +2,8 @@
 
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "platform/core/engine_singleton.h"
+#include "run/gameover_manager.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -15,7 +17,8 @@ Object* Character(Engine& engine) {
 }
 
 bool RunIsOver(Engine& engine) {
-  auto* end = engine.FindObjectOfType<IRunEnd>(true);
+  // Asked by every chest and pointer each frame: the end screen's published instance, not a scan.
+  GameoverManager* end = EngineSingleton<GameoverManager>::In(engine);
   return end && end->IsGameover();
 }
 
