@@ -1,8 +1,9 @@
 #include "replay.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 
+#include "platform/core/charconv.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 
@@ -11,12 +12,17 @@ using namespace platform;
 
 namespace {
 
-// Shortest text that reads back as the same value.
-template <class T>
-std::string Exact(T v) {
+// Text that reads back as the same value: the shortest for a float; for a double 17 significant
+// digits, which every standard library (the browser's too) prints and reads back exactly.
+std::string Exact(float v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = platform::ToChars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+std::string Exact(double v) {
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.17g", v);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("0");
 }
 
 std::string Pair(Vec2 v) { return Exact(v.x) + " " + Exact(v.y); }
