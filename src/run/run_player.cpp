@@ -1,6 +1,7 @@
 #include "run/run_player.h"
 
 #include "combat/health_system.h"
+#include "combat/horde.h"
 #include "combat/links.h"
 
 namespace Kavrel {
@@ -15,7 +16,7 @@ Object* Character(Engine& engine) {
 }
 
 bool RunIsOver(Engine& engine) {
-  auto* end = engine.FindObjectOfType<IRunEnd>(true);
+  auto* end = HordeServer::Of(engine).RunEnd();
   return end && end->IsGameover();
 }
 
