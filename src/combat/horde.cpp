@@ -72,7 +72,27 @@ const IMapLevel* HordeServer::MapLevel(int map) {
   return level;
 }
 
+template <class I>
+I* HordeServer::FindKept(Kept& kept, bool includeInactive) {
+  Engine& e = engine();
+  if (Component* c = kept.component.get();
+      c && !c->destroyed() && !c->object().destroyed() && (includeInactive || c->object().activeInHierarchy()))
+    return static_cast<I*>(kept.found);
+  kept = Kept{{}, nullptr, kept.missed};
+  if (kept.missed == e.time().frameCount) return nullptr;
+  I* found = e.FindObjectOfType<I>(includeInactive);
+  kept.component = dynamic_cast<Component*>(found);
+  kept.found = found;
+  kept.missed = found ? -1 : e.time().frameCount;
+  return found;
+}
+
+IRunEnd* HordeServer::RunEnd() { return FindKept<IRunEnd>(runEnd_, true); }
+IRunWeapons* HordeServer::RunWeapons() { return FindKept<IRunWeapons>(runWeapons_, false); }
+
 void HordeServer::SceneChanged(const std::string&) {
+  runEnd_ = {};
+  runWeapons_ = {};
   player_.reset();
   summoner_.reset();
   playerHealth_.reset();

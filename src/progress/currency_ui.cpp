@@ -69,7 +69,11 @@ void CurrencyUI::Refresh() {
   set(tHeart, c.heart);
 }
 
-void CurrencyUI::InitRewardCurrrency(std::string id, int value) {
+void CurrencyUI::InitRewardCurrrency(std::string id, int value) { Reward(id, value, /*burst=*/false); }
+
+void CurrencyUI::InitRewardCurrrencyInBurst(std::string id, int value) { Reward(id, value, /*burst=*/true); }
+
+void CurrencyUI::Reward(const std::string& id, int value, bool burst) {
   struct Row {
     const char* id;
     std::shared_ptr<Sprite> Kavrel::IconManager::*sprite;
@@ -94,7 +98,10 @@ void CurrencyUI::InitRewardCurrrency(std::string id, int value) {
     if (DATA::d) (DATA::d->playerData.*r.modify)(value);
     break;
   }
-  if (DATA::d) DATA::d->SaveData();
+  if (DATA::d) {
+    if (burst) DATA::d->SaveAtFrameEnd();
+    else DATA::d->SaveData();
+  }
   Refresh();
   if (sss) sss->Play();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "combat/health_system.h"
+#include "combat/horde.h"
 #include "combat/links.h"
 #include "combat/res.h"
 #include "combat/skill_so.h"
@@ -219,7 +220,7 @@ void RandomWeapon::EveryFrame() {
   Engine& e = engine();
   if (!isCanTake || RunIsOver(e)) return;
   // Outside a run (the hub's development key drops one too) there are no slots to join.
-  if (!e.FindObjectOfType<IRunWeapons>()) return;
+  if (!HordeServer::Of(e).RunWeapons()) return;
   Object* p = PlayerOf(player, e);
   Object* full = object().Find("Canvas/WeaponIsFull");
   if (!Within(p, object().position(), radius)) {

@@ -1,9 +1,8 @@
 #include "run/run_player.h"
 
 #include "combat/health_system.h"
+#include "combat/horde.h"
 #include "combat/links.h"
-#include "platform/core/engine_singleton.h"
-#include "run/gameover_manager.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -17,8 +16,8 @@ Object* Character(Engine& engine) {
 }
 
 bool RunIsOver(Engine& engine) {
-  // Asked by every chest and pointer each frame: the end screen's published instance, not a scan.
-  GameoverManager* end = EngineSingleton<GameoverManager>::In(engine);
+  // Asked by every chest and pointer each frame: kept by the horde server, not searched for.
+  auto* end = HordeServer::Of(engine).RunEnd();
   return end && end->IsGameover();
 }
 
