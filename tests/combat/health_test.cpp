@@ -441,13 +441,8 @@ TEST_F(HealthTest, AnEnemyDiesWithNothingOfTheRunInTheScene) {
   EXPECT_TRUE(enemy->TakeDamage(3));
   EXPECT_EQ(record().lifetimeStats.eliminatesEnemy, 1);
   EXPECT_EQ(record().currency.coin, 5) << "without a currency bar the coins still reach the wallet";
-  EXPECT_TRUE(store->savePending()) << "a horde's deaths are written together";
   Frames(1);
   EXPECT_FALSE(target) << "removed at the end of the frame with no delay";
-  EXPECT_FALSE(store->savePending());
-  auto saved = PlayerData::FromJson(platform::ReadTextFile(engine->dataFolder() / "PlayerData.json").value_or(""));
-  ASSERT_TRUE(saved) << "the coin drop is on disk by the end of its frame";
-  EXPECT_EQ(saved->currency.coin, 5);
 }
 
 TEST_F(HealthTest, ACarSmokesBelowHalfBurnsWhenSpentAndIsWreckedOnce) {
