@@ -289,15 +289,13 @@ void HealthSystem::EnemyRewards() {
   if (random.Value() >= kCoinDropChance) {
     PlaySound("Coin");
     int coins = (playerData ? playerData->wisdom : 0) + kCoinBase;
-    // A horde dies many at a time: the record goes to disk once at the end of the frame, not
-    // once per coin drop.
     if (CurrencyUI* bar = CurrencyUI::currencyUI) {
-      bar->InitRewardCurrrencyInBurst("coin", coins);
+      bar->InitRewardCurrrency("coin", coins);
       bar->Refresh();
     } else if (DATA::d) {
       // No currency bar in this scene: the coins still reach the wallet.
       DATA::d->playerData.ModifyCoin(coins);
-      DATA::d->SaveAtFrameEnd();
+      DATA::d->SaveData();
     }
     if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddCoinGain(coins);
   }

@@ -69,11 +69,7 @@ void CurrencyUI::Refresh() {
   set(tHeart, c.heart);
 }
 
-void CurrencyUI::InitRewardCurrrency(std::string id, int value) { Reward(id, value, /*burst=*/false); }
-
-void CurrencyUI::InitRewardCurrrencyInBurst(std::string id, int value) { Reward(id, value, /*burst=*/true); }
-
-void CurrencyUI::Reward(const std::string& id, int value, bool burst) {
+void CurrencyUI::InitRewardCurrrency(std::string id, int value) {
   struct Row {
     const char* id;
     std::shared_ptr<Sprite> Kavrel::IconManager::*sprite;
@@ -98,10 +94,7 @@ void CurrencyUI::Reward(const std::string& id, int value, bool burst) {
     if (DATA::d) (DATA::d->playerData.*r.modify)(value);
     break;
   }
-  if (DATA::d) {
-    if (burst) DATA::d->SaveAtFrameEnd();
-    else DATA::d->SaveData();
-  }
+  if (DATA::d) DATA::d->SaveData();
   Refresh();
   if (sss) sss->Play();
 }

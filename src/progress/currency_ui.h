@@ -19,7 +19,6 @@ class IconManager : public platform::Component {
   std::shared_ptr<platform::Sprite> darkness, keys, coin, heart;
   void OnWake() override { Instance = this; }
   void OnDestroy() override;
-
 };
 
 }  // namespace Kavrel
@@ -41,9 +40,6 @@ class CurrencyUI : public platform::Component {
   // Grants `value` of a currency ("darkness", "keys", "coin", "heart") with the flying effect,
   // then saves the record.
   void InitRewardCurrrency(std::string id, int value);
-  // The same reward for callers that grant many in one frame (a horde's coin drops): the record
-  // is written once at the frame's end (DATA::SaveAtFrameEnd) rather than at every call.
-  void InitRewardCurrrencyInBurst(std::string id, int value);
   static std::string CurrencyToString(double valueToConvert);
   void SetDiffStatus(bool isActive);
   std::string GetDifficulty() const;
@@ -53,6 +49,4 @@ class CurrencyUI : public platform::Component {
   void OnWake() override { currencyUI = this; }
   void OnStart() override;
   void OnDestroy() override;
- private:
-  void Reward(const std::string& id, int value, bool burst);
 };

@@ -59,16 +59,7 @@ void DATA::OnWake() {
 }
 
 void DATA::OnDestroy() {
-  if (savePending_ && !removed_) SaveData();
   if (d == this) d = nullptr;
-}
-
-void DATA::AfterFrame() {
-  if (savePending_) SaveData();
-}
-
-void DATA::OnPause(bool paused) {
-  if (paused && savePending_) SaveData();
 }
 
 void DATA::LoadData() {
@@ -110,7 +101,6 @@ void DATA::SetAside(const std::string& path, const std::string& fault) {
 }
 
 bool DATA::SaveData() {
-  savePending_ = false;  // this write carries every change still waiting for the frame's end
   const std::string path = FilePath();
   if (!refusedPath_.empty() && refusedPath_ == path) {
     ReportProblem("Save refused: " + path + " holds a record that could not be read or moved aside");
@@ -128,8 +118,6 @@ bool DATA::SaveData() {
 void DATA::CreateData() { playerData = PlayerData::NewPlayer(); }
 
 void DATA::HapusData() {
-  // A change made before the removal was due on disk before it: the removal still wins.
-  if (savePending_) SaveData();
   const std::string path = FilePath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {

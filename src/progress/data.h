@@ -20,12 +20,6 @@ class DATA : public platform::Component {
   // Writes the whole record, replacing the file atomically. False (and the old file kept) when the
   // write fails, or when the file holds a record that could be neither read nor moved aside.
   bool SaveData();
-  // For changes that come in bursts (a horde's coin drops, many in one frame): the record is
-  // written once, after every component's EveryFrame of this frame, instead of once per change.
-  // SaveData, a pause, HapusData and the store's removal (quit) write a pending record first, so
-  // no change waits longer than the frame it was made in.
-  void SaveAtFrameEnd() { savePending_ = true; }
-  bool savePending() const { return savePending_; }
   void CreateData();
   void HapusData();
 
@@ -49,8 +43,6 @@ class DATA : public platform::Component {
 
   void OnWake() override;
   void EveryFrame() override;
-  void AfterFrame() override;
-  void OnPause(bool paused) override;
   void OnDestroy() override;
 
  private:
@@ -60,7 +52,6 @@ class DATA : public platform::Component {
   // Moves an unreadable record aside and starts a new one; `fault` says what was wrong.
   void SetAside(const std::string& path, const std::string& fault);
   bool removed_ = false;
-  bool savePending_ = false;
   // The file this session must not write: it holds a record that could be neither read nor moved.
   std::string refusedPath_;
 };

@@ -1,9 +1,7 @@
 // The progress store: loading, saving, damaged files, the single surviving store, lookups.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -216,62 +214,6 @@ TEST_F(DataTest, HapusDataDeletesTheFileButNotTheRecord) {
   EXPECT_EQ(store->playerData.currency.keys, 2);
   store->SaveData();
   EXPECT_TRUE(fs::exists(File()));
-}
-
-// Changes that come in bursts are written once at the end of their frame, and never later than
-// a pause, an explicit save, a removal of the file or the end of the session.
-TEST_F(DataTest, ABurstOfChangesIsWrittenOnceAtTheEndOfItsFrame) {
-  auto saves = [] {
-    return std::count_if(Log::lines().begin(), Log::lines().end(),
-                         [](const std::string& l) { return l.find("Save success to ") != std::string::npos; });
-  };
-  auto coinsOnDisk = [&] {
-    auto record = PlayerData::FromJson(ReadTextFile(File()).value_or("{}"));
-    return record ? record->currency.coin : -1;
-  };
-  struct Case {
-    const char* name;
-    std::function<void(DATA&)> flush;
-  } cases[] = {
-      {"the frame's end", [&](DATA&) { engine->Frame(1 / 60.0f); }},
-      {"a pause", [&](DATA&) { engine->NotifyPause(true); }},
-      {"an explicit save", [&](DATA& s) { s.SaveData(); }},
-      {"the end of the session", [&](DATA&) { engine.reset(); }},
-  };
-  for (auto& c : cases) {
-    engine.reset();
-    fs::remove_all(folder);
-    DATA* store = Start();
-    engine->Frame(1 / 60.0f);
-    ASSERT_TRUE(store->SaveData());
-    Log::Clear();
-    for (int i = 0; i < 150; ++i) {
-      store->playerData.ModifyCoin(5);
-      store->SaveAtFrameEnd();
-    }
-    EXPECT_EQ(saves(), 0) << c.name << ": nothing is written during the burst";
-    EXPECT_EQ(coinsOnDisk(), 0) << c.name;
-    c.flush(*store);
-    EXPECT_EQ(saves(), 1) << c.name << ": one write carries the whole burst";
-    EXPECT_EQ(coinsOnDisk(), 750) << c.name;
-    if (engine) {
-      engine->Frame(1 / 60.0f);
-      EXPECT_EQ(saves(), 1) << c.name << ": nothing is left to write";
-    }
-  }
-
-  // A removal after the change still leaves no file, as it did when every change was written.
-  engine.reset();
-  fs::remove_all(folder);
-  DATA* store = Start();
-  engine->Frame(1 / 60.0f);
-  store->playerData.ModifyCoin(5);
-  store->SaveAtFrameEnd();
-  store->HapusData();
-  EXPECT_FALSE(fs::exists(File()));
-  engine->Frame(1 / 60.0f);
-  EXPECT_FALSE(fs::exists(File())) << "the removal wins over the earlier change";
-  EXPECT_EQ(store->playerData.currency.coin, 5);
 }
 
 TEST_F(DataTest, LookupsFindTheFirstEntryByIdentity) {
