@@ -1,19 +1,18 @@
 #include "platform/nav/nav_server.h"
 
-#include <DetourCommon.h>
-#include <DetourCrowd.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshQuery.h>
-
+// One server for every target: agents, their destinations, arrival and heading live here; the
+// library's mesh and crowd sit behind NavCrowd (nav_crowd.h), whose backend differs per target.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/core/services.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_build.h"
+#include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -23,23 +22,29 @@ namespace platform {
 namespace {
 
 constexpr float kArriveDistance = 0.05f;
-// A destination that cannot be reached along the current corridor waits this long (game time)
+// A destination that cannot be reached along the current path waits this long (game time)
 // between full path requests, so agents that chase a moving target do not flood the path queue.
 constexpr double kReplanInterval = 0.25;
-constexpr int kMaxQueryNodes = 4096;
 const float kPlaceExtents[3] = {10, 20, 10};
 const float kTargetExtents[3] = {4, 8, 4};
 
 Vec3 FromArr(const float* p) { return {p[0], p[1], p[2]}; }
-float Dist2D(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
-
-bool InFlight(unsigned char state) {
-  return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-         state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+// As the library measures them.
+float Dist(Vec3 a, Vec3 b) {
+  float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+float Dist2D(Vec3 a, Vec3 b) {
+  float dx = b.x - a.x, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dz * dz);
 }
 
-dtCrowdAgentParams ParamsOf(const NavAgent& a) {
-  dtCrowdAgentParams p{};
+bool InFlight(int state) {
+  return state == kNavTargetRequesting || state == kNavTargetWaitingForQueue || state == kNavTargetWaitingForPath;
+}
+
+NavCrowdParams ParamsOf(const NavAgent& a) {
+  NavCrowdParams p{};
   p.radius = std::max(0.05f, a.radius);
   p.height = std::max(0.1f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
@@ -52,14 +57,13 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   int q = std::clamp(static_cast<int>(a.avoidance), 0, 4);
   // The corridor's funnel already gives straight paths; the per-frame visibility shortcut is left
   // out for its cost, and the topology pass (on a budget) mends detours.
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION |
-                  (q > 0 ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
-  p.obstacleAvoidanceType = static_cast<unsigned char>(q > 0 ? q - 1 : 0);
+  p.updateFlags = kNavAnticipateTurns | kNavOptimizeTopo | kNavSeparation | (q > 0 ? kNavObstacleAvoidance : 0);
+  p.obstacleAvoidanceType = q > 0 ? q - 1 : 0;
   p.queryFilterType = 0;
   return p;
 }
 
-bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+bool SameParams(const NavCrowdParams& a, const NavCrowdParams& b) {
   return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
          a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags &&
          a.obstacleAvoidanceType == b.obstacleAvoidanceType;
@@ -67,7 +71,7 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
 
 }  // namespace
 
-// The agent's fields that its Detour parameters are made from, as last applied: comparing them is
+// The agent's fields that its crowd parameters are made from, as last applied: comparing them is
 // cheaper than building the parameters every frame.
 struct AgentFields {
   float speed = -1, acceleration = -1, radius = -1, height = -1;
@@ -82,7 +86,7 @@ struct AgentSlot {
   NavAgent* agent = nullptr;
   int crowd = -1;  // index in the crowd; -1 while off the mesh
   Vec3 written{0};
-  dtCrowdAgentParams applied{};
+  NavCrowdParams applied{};
   AgentFields fields;
   // The heading last written, in degrees about y, and the rotation it made: an object turned by
   // hand since then is read again.
@@ -94,67 +98,54 @@ struct AgentSlot {
   bool stoppedApplied = false;
   bool warned = false;
   Vec3 destPoint{0};
-  dtPolyRef destRef = 0;
+  NavPolyRef destRef = 0;
   double requestedAt = -1e9;
 };
 
 struct NavServer::Impl {
-  dtNavMesh* mesh = nullptr;
-  dtNavMeshQuery* query = nullptr;
-  dtCrowd* crowd = nullptr;
+  NavCrowd crowd;
   int capacity = 0;
   float maxRadius = 0.5f;
   bool dirty = true;
+  bool warnedMissing = false;
   std::vector<const NavMeshSurface*> used;  // the surfaces of the current mesh
   NavStats stats;
   std::vector<AgentSlot> slots;
   // The last destination looked up: a horde is sent to the same point many times a frame.
   Vec3 lastTarget{1e30f};
-  dtPolyRef lastTargetRef = 0;
+  NavPolyRef lastTargetRef = 0;
   Vec3 lastTargetPoint{0};
+  // The crowd's step, read back in one batch: the crowd indices and what was read.
+  std::vector<int> batchIdx;
+  std::vector<NavCrowdState> batch;
 
-  ~Impl() { Free(); }
-  void Free() {
+  // Everything that was on the old mesh is off it.
+  void Forget() {
     for (auto& s : slots) s.crowd = -1;
-    dtFreeCrowd(crowd);
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
-    crowd = nullptr;
-    query = nullptr;
-    mesh = nullptr;
     stats.polygons = 0;
     lastTarget = Vec3(1e30f);
     lastTargetRef = 0;
   }
-
-  void MakeCrowd(int cap) {
-    crowd = dtAllocCrowd();
-    crowd->init(cap, maxRadius, mesh);
-    capacity = cap;
-    dtObstacleAvoidanceParams base = *crowd->getObstacleAvoidanceParams(0);
-    const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-    for (int i = 0; i < 4; ++i) {
-      dtObstacleAvoidanceParams p = base;
-      p.velBias = 0.5f;
-      p.adaptiveDivs = levels[i][0];
-      p.adaptiveRings = levels[i][1];
-      p.adaptiveDepth = levels[i][2];
-      crowd->setObstacleAvoidanceParams(i, &p);
-    }
+  void Free() {
+    Forget();
+    crowd.Free();
   }
 
-  bool Nearest(const float* p, const float* ext, dtPolyRef* ref, float* out) const {
-    *ref = 0;
-    if (!query) return false;
-    query->findNearestPoly(p, ext, crowd ? crowd->getFilter(0) : nullptr, ref, out);
+  void MakeCrowd(int cap) {
+    crowd.MakeCrowd(cap, maxRadius);
+    capacity = cap;
+  }
+
+  bool Nearest(const float* p, const float* ext, NavPolyRef* ref, float* out) const {
+    *ref = crowd.Nearest(p, ext, out);
     return *ref != 0;
   }
 
   bool Place(AgentSlot& s) {
-    if (!crowd || s.crowd >= 0) return s.crowd >= 0;
+    if (!crowd.hasCrowd() || s.crowd >= 0) return s.crowd >= 0;
     Object& o = s.agent->object();
     Vec3 pos = o.position();
-    dtPolyRef ref;
+    NavPolyRef ref;
     float pt[3];
     if (!Nearest(&pos.x, kPlaceExtents, &ref, pt)) {
       if (!s.warned) Log::Warning(o.Path() + ": no navigation mesh near the agent");
@@ -163,10 +154,10 @@ struct NavServer::Impl {
     }
     s.applied = ParamsOf(*s.agent);
     s.fields = AgentFields(*s.agent);
-    int idx = crowd->addAgent(pt, &s.applied);
+    int idx = crowd.Add(pt, s.applied);
     if (idx < 0) {
       Grow();
-      idx = crowd->addAgent(pt, &s.applied);
+      idx = crowd.Add(pt, s.applied);
       if (idx < 0) return false;
     }
     s.crowd = idx;
@@ -179,32 +170,25 @@ struct NavServer::Impl {
   }
 
   void Unplace(AgentSlot& s) {
-    if (s.crowd >= 0 && crowd) crowd->removeAgent(s.crowd);
+    if (s.crowd >= 0 && crowd.hasCrowd()) crowd.Remove(s.crowd);
     s.crowd = -1;
   }
 
-  // A full crowd is remade twice as large; every agent keeps its place and its destination.
+  // A full crowd is remade twice as large; every agent keeps its place, speed and destination.
   void Grow() {
     struct Kept {
       size_t slot;
-      float pos[3], vel[3];
+      Vec3 pos, vel;
     };
     std::vector<Kept> kept;
     for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].crowd >= 0) {
-        const dtCrowdAgent* ag = crowd->getAgent(slots[i].crowd);
-        Kept k{i, {}, {}};
-        dtVcopy(k.pos, ag->npos);
-        dtVcopy(k.vel, ag->vel);
-        kept.push_back(k);
-      }
-    dtFreeCrowd(crowd);
+      if (slots[i].crowd >= 0) kept.push_back({i, crowd.Position(slots[i].crowd), crowd.Velocity(slots[i].crowd)});
     MakeCrowd(capacity * 2);
     for (const Kept& k : kept) {
       AgentSlot& s = slots[k.slot];
-      s.crowd = crowd->addAgent(k.pos, &s.applied);
+      s.crowd = crowd.Add(&k.pos.x, s.applied);
       if (s.crowd < 0) continue;
-      dtVcopy(crowd->getEditableAgent(s.crowd)->vel, k.vel);
+      crowd.SetVelocity(s.crowd, k.vel);
       if (s.hasDestination && !s.arrived) s.destinationDirty = true;
       s.stoppedApplied = false;
     }
@@ -212,39 +196,17 @@ struct NavServer::Impl {
   }
 
   void Steer(AgentSlot& s, double now) {
-    dtCrowdAgent* ag = crowd->getEditableAgent(s.crowd);
-    // A destination still inside the corridor's reach only moves the corridor's end.
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0) {
-      ag->corridor.moveTargetPosition(&s.destPoint.x, query, crowd->getFilter(0));
-      const float* t = ag->corridor.getTarget();
-      if (Dist2D(t, &s.destPoint.x) < 0.1f && std::fabs(t[1] - s.destPoint.y) < 1) {
-        dtVcopy(ag->targetPos, t);
-        ag->targetRef = ag->corridor.getLastPoly();
-        s.destinationDirty = false;
-        return;
-      }
+    // A destination still within the current path's reach only moves the path's end.
+    if (crowd.MoveTargetAlongPath(s.crowd, s.destPoint)) {
+      s.destinationDirty = false;
+      return;
     }
-    bool waiting = InFlight(ag->targetState) || ag->targetState == DT_CROWDAGENT_TARGET_FAILED;
+    int state = crowd.TargetState(s.crowd);
+    bool waiting = InFlight(state) || state == kNavTargetFailed;
     if (waiting && now - s.requestedAt < kReplanInterval) return;
-    crowd->requestMoveTarget(s.crowd, s.destRef, &s.destPoint.x);
+    crowd.RequestTarget(s.crowd, s.destRef, s.destPoint);
     s.requestedAt = now;
     s.destinationDirty = false;
-  }
-
-  float PathLength(const dtCrowdAgent& ag) const {
-    constexpr int kMax = 64;
-    float corners[kMax * 3];
-    int n = 0;
-    query->findStraightPath(ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(), ag.corridor.getPathCount(),
-                            corners, nullptr, nullptr, &n, kMax);
-    float total = 0;
-    const float* prev = ag.npos;
-    for (int i = 0; i < n; ++i) {
-      total += dtVdist(prev, &corners[i * 3]);
-      prev = &corners[i * 3];
-    }
-    if (n == kMax) total += dtVdist(prev, ag.corridor.getTarget());
-    return total;
   }
 
   const AgentSlot* SlotOf(const NavAgent& a) const {
@@ -262,7 +224,7 @@ NavServer::~NavServer() {
   }
 }
 
-bool NavServer::hasMesh() const { return impl_->mesh != nullptr; }
+bool NavServer::hasMesh() const { return impl_->crowd.hasMesh(); }
 const NavStats& NavServer::stats() const {
   impl_->stats.capacity = impl_->capacity;
   int n = 0;
@@ -281,7 +243,7 @@ void NavServer::SurfaceSwitched(const NavMeshSurface& s, bool on) {
 
 bool NavServer::EnsureMesh() {
   if (impl_->dirty) Build();
-  return impl_->mesh != nullptr;
+  return impl_->crowd.hasMesh();
 }
 
 bool NavServer::Build() {
@@ -295,6 +257,11 @@ bool NavServer::Build() {
   m.used.assign(surfaces.begin(), surfaces.end());
   if (surfaces.empty()) {
     m.Free();
+    return false;
+  }
+  if (std::string why; !m.crowd.Available(&why)) {
+    if (!m.warnedMissing) Log::Warning("navigation mesh not built (" + engine->activeSceneName() + "): " + why);
+    m.warnedMissing = true;
     return false;
   }
 
@@ -311,19 +278,17 @@ bool NavServer::Build() {
       c->AppendTriangles(vertices, indices);
     }
   NavBuildSettings settings = surfaces.front()->settings();
-  NavBuildResult built = BuildNavMesh(settings, vertices, indices);
+  NavMeshInfo built;
+  bool ok = m.crowd.Build(settings, vertices, indices, &built);
   float ms = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.stats.buildMilliseconds = ms;
   m.stats.builds++;
-  if (!built.mesh) {
+  if (!ok) {
     Log::Warning("navigation mesh not built (" + engine->activeSceneName() + "): " + built.error);
     m.Free();
     return false;
   }
-  m.Free();
-  m.mesh = built.mesh;
-  m.query = dtAllocNavMeshQuery();
-  m.query->init(m.mesh, kMaxQueryNodes);
+  m.Forget();
   // The crowd's neighbour grid has cells of three times this; coarser cells mean fewer cells to
   // visit per neighbour query in a packed horde.
   m.maxRadius = std::max(0.1f, settings.agentRadius) * 2;
@@ -341,7 +306,7 @@ bool NavServer::Build() {
 bool NavServer::SamplePosition(Vec3 position, float maxDistance, Vec3* nearest) {
   if (!EnsureMesh()) return false;
   float ext[3] = {maxDistance, maxDistance * 2, maxDistance};
-  dtPolyRef ref;
+  NavPolyRef ref;
   float pt[3];
   if (!impl_->Nearest(&position.x, ext, &ref, pt)) return false;
   if (std::hypot(pt[0] - position.x, pt[2] - position.z) > maxDistance) return false;
@@ -352,24 +317,14 @@ bool NavServer::SamplePosition(Vec3 position, float maxDistance, Vec3* nearest) 
 bool NavServer::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) {
   if (!EnsureMesh()) return false;
   Impl& m = *impl_;
-  dtPolyRef a, b;
+  NavPolyRef a, b;
   float pa[3], pb[3];
   if (!m.Nearest(&from.x, kTargetExtents, &a, pa) || !m.Nearest(&to.x, kTargetExtents, &b, pb)) return false;
-  constexpr int kMaxPolys = 512;
-  std::vector<dtPolyRef> polys(kMaxPolys);
-  int n = 0;
-  m.query->findPath(a, b, pa, pb, m.crowd->getFilter(0), polys.data(), &n, kMaxPolys);
-  if (n == 0) return false;
-  float end[3];
-  dtVcopy(end, pb);
-  if (polys[static_cast<size_t>(n - 1)] != b) m.query->closestPointOnPoly(polys[static_cast<size_t>(n - 1)], pb, end, nullptr);
-  std::vector<float> pts(kMaxPolys * 3);
-  int count = 0;
-  m.query->findStraightPath(pa, end, polys.data(), n, pts.data(), nullptr, nullptr, &count, kMaxPolys);
-  if (corners) {
-    corners->clear();
-    for (int i = 0; i < count; ++i) corners->push_back(FromArr(&pts[static_cast<size_t>(i) * 3]));
-  }
+  constexpr int kMaxCorners = 512;
+  std::vector<Vec3> pts(kMaxCorners);
+  int count = m.crowd.FindPath(a, b, pa, pb, pts.data(), kMaxCorners);
+  if (count < 0) return false;
+  if (corners) corners->assign(pts.begin(), pts.begin() + count);
   return count > 0;
 }
 
@@ -383,7 +338,7 @@ void NavServer::SceneChanged(const std::string&) {
 void NavServer::FrameEnd() {
   Impl& m = *impl_;
   if (m.dirty) Build();  // a scene's mesh is built at the end of its first frame at the latest
-  if (!m.crowd) return;
+  if (!m.crowd.hasCrowd()) return;
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return;
   const float dt = engine->time().deltaTime;
@@ -405,51 +360,55 @@ void NavServer::FrameEnd() {
     }
     if (AgentFields fields(a); !(fields == s.fields)) {
       s.fields = fields;
-      dtCrowdAgentParams params = ParamsOf(a);
+      NavCrowdParams params = ParamsOf(a);
       if (!SameParams(params, s.applied)) {
-        m.crowd->updateAgentParameters(s.crowd, &params);
+        m.crowd.UpdateParams(s.crowd, params);
         s.applied = params;
       }
     }
     if (a.isStopped && !s.stoppedApplied) {
-      const float zero[3] = {0, 0, 0};
-      m.crowd->requestMoveVelocity(s.crowd, zero);
+      m.crowd.Stop(s.crowd);
       s.stoppedApplied = true;
     } else if (!a.isStopped && s.stoppedApplied) {
       s.stoppedApplied = false;
       if (s.hasDestination && !s.arrived) s.destinationDirty = true;
-      else m.crowd->resetMoveTarget(s.crowd);
+      else m.crowd.ResetTarget(s.crowd);
     }
     if (!a.isStopped && s.destinationDirty) m.Steer(s, now);
   }
 
   if (dt <= 0) return;
-  m.crowd->update(dt, nullptr);
+  // One step of the crowd, and every agent read back in one batch.
+  m.batchIdx.clear();
+  for (const AgentSlot& s : m.slots)
+    if (s.crowd >= 0) m.batchIdx.push_back(s.crowd);
+  m.batch.resize(m.batchIdx.size());
+  m.crowd.Update(dt, m.batchIdx.data(), static_cast<int>(m.batchIdx.size()), m.batch.data());
 
+  size_t k = 0;
   for (AgentSlot& s : m.slots) {
     if (s.crowd < 0) continue;
     NavAgent& a = *s.agent;
-    const dtCrowdAgent* ag = m.crowd->getAgent(s.crowd);
-    if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty &&
-        ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-      bool endInSight = ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+    const NavCrowdState& ag = m.batch[k++];
+    if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty && ag.targetState == kNavTargetValid) {
+      bool endInSight = ag.ncorners == 0 || (ag.lastCornerFlags & kNavStraightPathEnd);
       if (endInSight) {
         float left = 0;
-        const float* prev = ag->npos;
-        for (int i = 0; i < ag->ncorners; ++i) {
-          left += dtVdist2D(prev, &ag->cornerVerts[i * 3]);
-          prev = &ag->cornerVerts[i * 3];
+        Vec3 prev = ag.pos;
+        for (int i = 0; i < ag.ncorners; ++i) {
+          left += Dist2D(prev, ag.corners[i]);
+          prev = ag.corners[i];
         }
         if (left <= std::max(a.stoppingDistance, kArriveDistance)) {
           s.arrived = true;
-          m.crowd->resetMoveTarget(s.crowd);
+          m.crowd.ResetTarget(s.crowd);
         }
       }
     }
     Object& o = a.object();
-    o.SetPosition(FromArr(ag->npos));
+    o.SetPosition(ag.pos);
     s.written = o.position();
-    float vx = ag->vel[0], vz = ag->vel[2];
+    float vx = ag.vel.x, vz = ag.vel.z;
     if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
       if (Quat r = o.rotation(); r != s.writtenRotation) {
         Vec3 f = r * Vec3{0, 0, 1};
@@ -539,24 +498,23 @@ float NavServer::RemainingDistance(const NavAgent& a) const {
   const AgentSlot* s = m.SlotOf(a);
   if (!s || !s->hasDestination) return 0;
   if (s->crowd < 0) return std::numeric_limits<float>::infinity();
-  const dtCrowdAgent* ag = m.crowd->getAgent(s->crowd);
-  if (s->arrived || s->destinationDirty || InFlight(ag->targetState) ||
-      ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
-    return dtVdist(ag->npos, &s->destPoint.x);
-  if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) return m.PathLength(*ag);
+  int state = m.crowd.TargetState(s->crowd);
+  if (s->arrived || s->destinationDirty || InFlight(state) || state == kNavTargetVelocity)
+    return Dist(m.crowd.Position(s->crowd), s->destPoint);
+  if (state == kNavTargetValid) return m.crowd.PathLength(s->crowd, s->destPoint);
   return std::numeric_limits<float>::infinity();
 }
 
 bool NavServer::HasPath(const NavAgent& a) const {
   const AgentSlot* s = impl_->SlotOf(a);
   if (!s || s->crowd < 0 || !s->hasDestination || s->arrived) return false;
-  return impl_->crowd->getAgent(s->crowd)->targetState == DT_CROWDAGENT_TARGET_VALID;
+  return impl_->crowd.TargetState(s->crowd) == kNavTargetValid;
 }
 
 bool NavServer::PathPending(const NavAgent& a) const {
   const AgentSlot* s = impl_->SlotOf(a);
   if (!s || s->crowd < 0 || !s->hasDestination || s->arrived) return false;
-  return s->destinationDirty || InFlight(impl_->crowd->getAgent(s->crowd)->targetState);
+  return s->destinationDirty || InFlight(impl_->crowd.TargetState(s->crowd));
 }
 
 bool NavServer::OnMesh(const NavAgent& a) const {
@@ -567,7 +525,7 @@ bool NavServer::OnMesh(const NavAgent& a) const {
 Vec3 NavServer::Velocity(const NavAgent& a) const {
   const AgentSlot* s = impl_->SlotOf(a);
   if (!s || s->crowd < 0) return Vec3(0);
-  return FromArr(impl_->crowd->getAgent(s->crowd)->vel);
+  return impl_->crowd.Velocity(s->crowd);
 }
 
 void NavServer::ResetPath(NavAgent& a) {
@@ -576,14 +534,14 @@ void NavServer::ResetPath(NavAgent& a) {
   s->hasDestination = false;
   s->destinationDirty = false;
   s->arrived = false;
-  if (s->crowd >= 0) impl_->crowd->resetMoveTarget(s->crowd);
+  if (s->crowd >= 0) impl_->crowd.ResetTarget(s->crowd);
 }
 
 bool NavServer::Warp(NavAgent& a, Vec3 position) {
   Impl& m = *impl_;
   AgentSlot* s = m.SlotOf(a);
-  if (!s || !m.crowd) return false;
-  dtPolyRef ref;
+  if (!s || !m.crowd.hasCrowd()) return false;
+  NavPolyRef ref;
   float pt[3];
   if (!m.Nearest(&position.x, kTargetExtents, &ref, pt)) return false;
   m.Unplace(*s);

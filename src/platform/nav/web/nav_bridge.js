@@ -39,7 +39,7 @@ mergeInto(LibraryManager.library, {
   holdout_nav_available__deps: ['$HoldoutNav'],
   holdout_nav_available: function () {
     const N = HoldoutNav;
-    // The target states are compiled into nav_server_web.cpp as Detour numbers them.
+    // The target states are compiled into the server (nav_crowd.h) as Detour numbers them.
     const states = ['NONE', 'FAILED', 'VALID', 'REQUESTING', 'WAITING_FOR_QUEUE', 'WAITING_FOR_PATH', 'VELOCITY'];
     if (!N.r && Module.recast && states.every((s, i) => Module.recast['DT_CROWDAGENT_TARGET_' + s] === i)) {
       N.r = Module.recast;
