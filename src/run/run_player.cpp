@@ -2,6 +2,7 @@
 
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "run/gameover_manager.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -15,6 +16,9 @@ Object* Character(Engine& engine) {
 }
 
 bool RunIsOver(Engine& engine) {
+  // Asked every frame by every chest and pickup: the run's own end screen is found without a walk
+  // over the scene's objects; another IRunEnd (a test's) still is.
+  if (GameoverManager* run = EngineSingleton<GameoverManager>::In(engine)) return run->IsGameover();
   auto* end = engine.FindObjectOfType<IRunEnd>(true);
   return end && end->IsGameover();
 }
