@@ -5,11 +5,13 @@
 
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "combat/skill_so.h"
 #include "control/input_channel.h"
 #include "control/mover.h"
 #include "hub/new_home.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_server.h"
 #include "progress/data.h"
 #include "run/game_play_manager.h"
@@ -29,8 +31,9 @@ constexpr const char* kPopup = "Canvas/Notice/popupConfirm";
 constexpr const char* kResume = "Canvas/Notice/popupConfirm/Button_Ok";
 constexpr const char* kDecline = "Canvas/Notice/popupConfirm/Button_Cancel";
 constexpr float kInZone = 2.5f;  // well inside the landing zone
-constexpr const char* kFirstCard = "Canvas/RunUI/LevelUp/Card1";
 constexpr const char* kChoose = "Canvas/RunUI/LevelUp/BtnChoose";
+constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
+constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
 
 // Menus move by tweens of a fraction of a second; one press each half second lets them settle.
@@ -45,6 +48,24 @@ constexpr int kSurroundCount = 4;
 constexpr float kWary = 10.0f;         // enemies farther than this are ignored
 constexpr double kDashCooldown = 3.0;  // real seconds between dashes
 constexpr double kDashAim = 0.1;       // the dash button is held this long
+// The cards are dealt one by one and slide in; the bot reads them once they lie still.
+constexpr double kCardsSettle = 0.8;
+// Cars: a horde this thick (enemies within kWary) sends the bot to a car this close, when the car
+// has more than half its health. It leaves at half health, when the helicopter comes, or when the
+// car stays stuck; then it walks for a while before it takes a car again.
+constexpr int kThick = 12;
+constexpr float kCarReach = 8.0f;
+constexpr float kCarWary = 15.0f;      // enemies the driver steers away from
+constexpr double kStuckAfter = 1.0;    // real seconds below kStuckSpeed with the throttle open
+constexpr float kStuckSpeed = 1.0f;    // metres a second
+constexpr double kReverseFor = 1.0;
+constexpr double kRideRest = 10.0;     // real seconds on foot between rides
+constexpr double kRideBound = 15.0;    // a ride ends after this long anyway
+// Past the town's edge there is no ground to stand on, and neither a car nor a player on foot is
+// held back by its walls. The driver is pulled back toward the middle (the run starts at the
+// origin), the harder the farther, and steps out before the edge; a walker is pulled back too.
+constexpr float kHomeRadius = 20.0f;
+constexpr float kEdge = 36.0f;  // and steps out before the car gets this far out along x or z
 
 Vec2 Flat(Vec3 p) { return {p.x, p.z}; }
 
@@ -63,6 +84,57 @@ bool Active(Engine& e, const char* path) {
   return o && o->activeInHierarchy();
 }
 
+// The living enemies around a point, as the bot weighs them.
+struct Crowd {
+  int count = 0;     // within the radius
+  float nearest = 0;
+  int crowded = 0;   // within kCrowded
+  int surround = 0;  // within kSurround
+  Vec2 centroid{0};  // of those within kSurround
+  Vec2 away{0};      // out of the densest side: each enemy pushes, the nearer the harder
+};
+
+Crowd CrowdAround(Engine& e, Vec2 p, float radius) {
+  Crowd c;
+  c.nearest = radius + 1;
+  for (Object* o : e.FindAllWithTag("Enemy")) {
+    if (auto* h = o->GetComponent<Kavrel::HealthSystem>(); h && h->health <= 0) continue;
+    Vec2 q = Flat(o->position());
+    float d = glm::length(q - p);
+    if (d > radius) continue;
+    ++c.count;
+    c.nearest = std::min(c.nearest, d);
+    if (d <= kCrowded) ++c.crowded;
+    if (d <= kSurround) {
+      ++c.surround;
+      c.centroid += q;
+    }
+    if (d > 1e-3f) c.away += (p - q) / (d * d);
+  }
+  if (c.surround) c.centroid /= static_cast<float>(c.surround);
+  return c;
+}
+
+Kavrel::IDriver* Driver(Engine& e) {
+  auto drivers = e.FindObjectsOfType<Kavrel::IDriver>(true);  // inactive while it drives
+  return drivers.empty() ? nullptr : drivers.front();
+}
+
+bool Hurt(const Object* car) {
+  auto* h = car ? car->GetComponent<Kavrel::HealthSystem>() : nullptr;
+  return !h || h->health * 2 <= h->maxHealth;
+}
+
+// Where a skill type stands in the bot's order; lower first, none for a type it does not rank.
+std::optional<int> Rank(Kavrel::SkillSO::TypeOptionSkill t) {
+  using T = Kavrel::SkillSO::TypeOptionSkill;
+  static constexpr T kOrder[] = {T::maxHP,  T::damageReduction, T::shield, T::evasion, T::lifeStealOnHit,
+                                 T::damage, T::atkSpd,          T::doubleAtk, T::cr,   T::cd, T::explosive};
+  for (size_t i = 0; i < std::size(kOrder); ++i)
+    if (kOrder[i] == t) return static_cast<int>(i);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Json AutoplayRun::ToJson() const {
@@ -77,7 +149,7 @@ Json AutoplayRun::ToJson() const {
   j["weaponsUsed"] = weaponsUsed;
   j["damageTaken"] = damageTaken;
   j["damageDealt"] = OrNull(damageDealt);
-  j["levelUpPicks"] = OrNull(levelUpPicks);
+  j["levelUpPicks"] = levelUpPicks;
   j["ended"] = ended;
   return j;
 }
@@ -96,8 +168,19 @@ void Autoplay::Fail(int code, std::string message) {
   message_ = std::move(message);
 }
 
-bool Autoplay::Click(Engine& e, const std::string& path) {
-  Object* o = e.Find(path);
+size_t Autoplay::CardPriority(const Kavrel::SkillSO& group, size_t cards) {
+  size_t pick = 0;
+  std::optional<int> best;
+  for (size_t j = 0; j < std::min(cards, group.skillOptions.size()); ++j) {
+    std::optional<int> r = Rank(group.skillOptions[j].typeSkill);
+    if (r && (!best || *r < *best)) best = r, pick = j;
+  }
+  return pick;
+}
+
+bool Autoplay::Click(Engine& e, const std::string& path) { return Click(e, e.Find(path)); }
+
+bool Autoplay::Click(Engine& e, Object* o) {
   if (!o || !o->activeInHierarchy()) return false;
   std::optional<Vec2> at = ScreenCenterOf(*o);
   if (!at) return false;
@@ -168,49 +251,14 @@ void Autoplay::Play(Engine& e, double now) {
   }
   if (now < nextAction_) return;
   nextAction_ = now + kSteerPace;
-  // Panels first, at a reader's pace: the end screen's continue, then the level-up cards (the
-  // first card offered, then CHOOSE).
-  if (Kavrel::GameoverManager* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->isGameover) {
-    Stick(e, Vec2(0));
-    if (Click(e, kContinue)) nextAction_ = now + kMenuPace;
-    return;
-  }
-  if (Kavrel::RewardManager* cards = EngineSingleton<Kavrel::RewardManager>::In(e); cards && cards->isShowup) {
-    Stick(e, Vec2(0));
-    nextAction_ = now + kMenuPace;
-    if (cardPicked_) cardPicked_ = !Click(e, kChoose);
-    else cardPicked_ = Click(e, kFirstCard);
-    return;
-  }
-  cardPicked_ = false;
+  if (Panels(e, now)) return;
   Object* player = FindPlayer(e);
-  if (!player) return;
+  const Crowd around = player ? CrowdAround(e, Flat(player->position()), kWary) : Crowd{};
+  if (Car(e, now, around.count) || !player) return;
   const Vec2 p = Flat(player->position());
-
-  struct Near {
-    Vec2 at;
-    float distance;
-  };
-  std::vector<Near> enemies;
-  for (Object* o : e.FindAllWithTag("Enemy")) {
-    if (auto* h = o->GetComponent<Kavrel::HealthSystem>(); h && h->health <= 0) continue;
-    Vec2 q = Flat(o->position());
-    float d = glm::length(q - p);
-    if (d <= kWary) enemies.push_back({q, d});
-  }
-  float nearest = kWary + 1;
-  int crowded = 0, surround = 0;
-  Vec2 away{0}, centroid{0};
-  for (auto& n : enemies) {
-    nearest = std::min(nearest, n.distance);
-    if (n.distance <= kCrowded) ++crowded;
-    if (n.distance <= kSurround) {
-      ++surround;
-      centroid += n.at;
-    }
-    // Each enemy pushes the player away, the nearer the harder: the sum points out of the densest side.
-    if (n.distance > 1e-3f) away += (p - n.at) / (n.distance * n.distance);
-  }
+  const float nearest = around.nearest;
+  const int crowded = around.crowded, surround = around.surround;
+  const Vec2 away = around.away, centroid = around.centroid;
 
   // Once the helicopter is coming, the landing zone is all that matters: stand in it to win.
   Kavrel::GamePlayManager* clock = EngineSingleton<Kavrel::GamePlayManager>::In(e);
@@ -221,20 +269,30 @@ void Autoplay::Play(Engine& e, double now) {
     float d = glm::length(Flat(o->position()) - p);
     if (!target || d < best) target = o, best = d;
   }
+  // A thick horde and a sound car close by: the car it is.
+  bool toCar = false;
+  if (!helicopter && around.count >= kThick && now >= nextRideAt_)
+    for (Object* car : e.FindAllWithTag("Car")) {
+      float d = glm::length(Flat(car->position()) - p);
+      if (d <= kCarReach && !Hurt(car) && (!toCar || d < best)) target = car, best = d, toCar = true;
+    }
 
   Vec2 want{0};
   bool dash = false;
   if (surround >= kSurroundCount && now >= nextDashAt_) {
-    Vec2 out = p - centroid / static_cast<float>(surround);
+    Vec2 out = p - centroid;
     want = glm::length(out) > 1e-3f ? out : (glm::length(away) > 1e-6f ? away : Vec2(1, 0));
     dash = true;
   } else if (helicopter && target && best <= kInZone) {
     want = Vec2(0);  // in the zone: hold still while it fills
-  } else if (!helicopter && nearest <= kAttackReach && crowded < 2) {
+  } else if (!helicopter && !toCar && nearest <= kAttackReach && crowded < 2) {
     want = Vec2(0);  // the automatic attack fires at a player standing still
   } else {
-    if (target && best > 0.5f) want += Unit(Flat(target->position()) - p) * (helicopter ? 3.0f : 1.0f);
+    if (target && best > 0.5f) want += Unit(Flat(target->position()) - p) * (helicopter || toCar ? 3.0f : 1.0f);
     want += away * 4.0f;
+    // Nothing holds the player inside the town's walls; past kEdge the middle pulls, hard.
+    for (int axis = 0; axis < 2; ++axis)
+      if (std::abs(p[axis]) > kEdge) want[axis] -= std::copysign(4.0f * (std::abs(p[axis]) - kEdge + 1), p[axis]);
     // Half of the last heading stays: between two pulls of nearly equal strength the stick would
     // otherwise swing from one side to the other every steer.
     if (glm::length(want) > 1e-6f) want = Unit(want) + 0.5f * heading_;
@@ -258,6 +316,89 @@ void Autoplay::Play(Engine& e, double now) {
   }
 }
 
+bool Autoplay::Panels(Engine& e, double now) {
+  // The end screen's continue, then the level-up cards, at a reader's pace.
+  if (Kavrel::GameoverManager* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->isGameover) {
+    Stick(e, Vec2(0));
+    if (Click(e, kContinue)) nextAction_ = now + kMenuPace;
+    return true;
+  }
+  Kavrel::RewardManager* cards = EngineSingleton<Kavrel::RewardManager>::In(e);
+  if (!cards || !cards->isShowup) {
+    cardsSince_ = -1;
+    return false;
+  }
+  Stick(e, Vec2(0));
+  if (cardsSince_ < 0) cardsSince_ = now;
+  if (now - cardsSince_ < kCardsSettle || !cards->skillSO) return true;
+  nextAction_ = now + kMenuPace;
+  const size_t want = CardPriority(*cards->skillSO, cards->skillTransform.size());
+  const Kavrel::SkillOption* held = cards->skillOption;
+  if (held && held == &cards->skillSO->skillOptions[want]) {
+    if (Click(e, kChoose)) pendingPick_ = held->nama;
+  } else if (want < cards->skillTransform.size()) {
+    Click(e, cards->skillTransform[want].get());
+  }
+  return true;
+}
+
+bool Autoplay::Car(Engine& e, double now, int enemiesNear) {
+  Kavrel::IDriver* driver = Driver(e);
+  if (!driver) return false;
+  Kavrel::GamePlayManager* clock = EngineSingleton<Kavrel::GamePlayManager>::In(e);
+  const bool helicopter = clock && clock->isOver;
+  Object* car = driver->Car();
+  if (!driver->IsDriving()) {
+    if (driving_) nextRideAt_ = now + kRideRest;
+    driving_ = false;
+    if (helicopter || enemiesNear < kThick || now < nextRideAt_ || Hurt(car) || !Active(e, kEnter)) return false;
+    Stick(e, Vec2(0));
+    Click(e, kEnter);
+    nextAction_ = now + kMenuPace;
+    return true;
+  }
+  if (!driving_) {
+    driving_ = true;
+    rideStart_ = now;
+    stuckSince_ = -1;
+    reverseUntil_ = 0;
+  }
+  if (!car) return true;
+  const Vec2 at = Flat(car->position());
+  const bool nearEdge = std::max(std::abs(at.x), std::abs(at.y)) > kEdge;
+  if (helicopter || Hurt(car) || nearEdge || now - rideStart_ > kRideBound) {
+    Stick(e, Vec2(0));
+    if (Click(e, kExit)) nextAction_ = now + kMenuPace;  // it shows a second after climbing in
+    return true;
+  }
+  // Throttle open, steering toward the side away from the enemies around the car.
+  const Vec2 forward = Unit(Flat(car->forward()));
+  // The wheels turn toward +steer: on the ground plane (x, z) that is this side of the heading.
+  const Vec2 right{-forward.y, forward.x};
+  Crowd around = CrowdAround(e, at, kCarWary);
+  Vec2 want = glm::length(around.away) > 1e-6f ? Unit(around.away) : forward;
+  want = Unit(want - at / kHomeRadius);
+  float side = glm::dot(want, right);
+  float steer = glm::dot(want, forward) < 0 ? (side >= 0 ? 1.0f : -1.0f) : std::clamp(2 * side, -1.0f, 1.0f);
+  auto* body = car->GetComponent<Rigidbody>();
+  const float speed = body ? body->speed() : 0;
+  if (now < reverseUntil_) {
+    Stick(e, {-steer, -1});  // backing out of whatever holds it, turning the other way
+    return true;
+  }
+  if (speed < kStuckSpeed && now - rideStart_ > kStuckAfter) {
+    if (stuckSince_ < 0) stuckSince_ = now;
+    if (now - stuckSince_ >= kStuckAfter) {
+      reverseUntil_ = now + kReverseFor;
+      stuckSince_ = -1;
+    }
+  } else {
+    stuckSince_ = -1;
+  }
+  Stick(e, {steer, 1});
+  return true;
+}
+
 void Autoplay::AfterFrame(Engine& e) {
   if (finished()) return;
   const std::string& scene = e.activeSceneName();
@@ -274,10 +415,15 @@ void Autoplay::AfterFrame(Engine& e) {
         run.map = store->playerData.playerMap;
         run.difficulty = store->playerData.difficulty;
         if (run.character.empty()) run.character = store->playerData.selectedCharacter;
+        dealtAtStart_ = store->playerData.lifetimeStats.dealDamage;
       }
       runs_.push_back(std::move(run));
       lastHealth_.reset();
       stick_ = heading_ = Vec2(0);
+      pendingPick_.clear();
+      cardsSince_ = -1;
+      driving_ = false;
+      nextRideAt_ = 0;
     }
     scene_ = scene;
     stage_ = next;
@@ -290,6 +436,14 @@ void Autoplay::AfterFrame(Engine& e) {
     RunReadout r = ReadRun(e);
     if (auto* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->result()) run.victory = end->result();
     if (r.kills) run.kills = r.kills;
+    if (DATA* store = EngineSingleton<DATA>::In(e)) run.damageDealt = store->playerData.lifetimeStats.dealDamage - dealtAtStart_;
+    if (!pendingPick_.empty()) {
+      auto* cards = EngineSingleton<Kavrel::RewardManager>::In(e);
+      if (!cards || !cards->isShowup) {
+        run.levelUpPicks.push_back(pendingPick_);
+        pendingPick_.clear();
+      }
+    }
     if (r.coinsGained) run.coinsGained = r.coinsGained;
     if (r.weapon && std::find(run.weaponsUsed.begin(), run.weaponsUsed.end(), *r.weapon) == run.weaponsUsed.end())
       run.weaponsUsed.push_back(*r.weapon);

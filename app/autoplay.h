@@ -7,7 +7,8 @@
 // The splash is waited out; in the hub it presses play, declines a resume (accepts it with
 // --continue), picks the character's tile and confirms. In a run it keeps away from the densest
 // enemies, stands still while one is close enough for the automatic attack, walks to loot boxes
-// and save areas, and dashes out of a surround. A return to the hub counts a run.
+// and save areas, dashes out of a surround, takes a car through a thick horde and picks level-up
+// cards by a fixed priority (CardPriority). A return to the hub counts a run.
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ namespace platform {
 class Engine;
 class Object;
 }  // namespace platform
+
+namespace Kavrel {
+class SkillSO;
+}
 
 namespace holdout {
 
@@ -37,8 +42,8 @@ struct AutoplayRun {
   std::optional<int> kills, coinsGained;
   std::vector<std::string> weaponsUsed;  // in the order first held
   int damageTaken = 0;                   // the player's health lost, frame by frame
-  std::optional<int> damageDealt;
-  std::optional<std::vector<std::string>> levelUpPicks;
+  std::optional<int> damageDealt;        // the record's lifetime damage dealt, since the run began
+  std::vector<std::string> levelUpPicks; // the options chosen, in order
   bool ended = false;  // back in the hub
   platform::Json ToJson() const;
 };
@@ -65,12 +70,23 @@ class Autoplay {
   static constexpr double kRunBound = 15 * 60;
   static constexpr double kMenuBound = 120;
 
+  // The level-up card the bot takes among the first `cards` options of `group`: an option that
+  // keeps the player alive (max health, damage reduction, shield, evasion, lifesteal) before one
+  // that hits harder (damage, attack speed, double attack, crit chance, crit damage, explosive),
+  // the earlier card within a rank, and the first card when none of them is offered.
+  static size_t CardPriority(const Kavrel::SkillSO& group, size_t cards);
+
  private:
   enum class Stage { Splash, Hub, Run };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
   void Play(platform::Engine& e, double now);
+  // The cards and the end screen; true while one of them holds the run.
+  bool Panels(platform::Engine& e, double now);
+  // In a car, or getting into one; true when the car has the steer.
+  bool Car(platform::Engine& e, double now, int enemiesNear);
   bool Click(platform::Engine& e, const std::string& path);
+  bool Click(platform::Engine& e, platform::Object* o);
   void Stick(platform::Engine& e, platform::Vec2 v);
   void Fail(int code, std::string message);
 
@@ -78,7 +94,11 @@ class Autoplay {
   std::string scene_;
   Stage stage_ = Stage::Splash;
   double stageStart_ = 0, now_ = 0, nextAction_ = 0;
-  bool cardPicked_ = false;
+  double cardsSince_ = -1;      // when the level-up cards were first seen open
+  std::string pendingPick_;     // the option CHOOSE was pressed for
+  int dealtAtStart_ = 0;        // the record's lifetime damage dealt as the run began
+  bool driving_ = false;        // the car has the steer (read from the game each steer)
+  double rideStart_ = 0, stuckSince_ = -1, reverseUntil_ = 0, nextRideAt_ = 0;
   bool tileChosen_ = false;
   std::string chosen_;
   platform::Vec2 stick_{0};

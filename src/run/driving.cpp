@@ -217,16 +217,40 @@ void Driving::Drive() {
 
 Vec3 Driving::StepOutPoint(Object& carObject, Object& who) const {
   // Two units along -x; further out where the car itself is still there (a long truck turned
-  // sideways), so the player never lands inside the car's body.
+  // sideways), so the player never lands inside the car's body. A car stopped against the town's
+  // edge must not put the player beyond it: a spot behind a wall or a building, or with no ground
+  // under it, is passed by, and the other sides are tried (+x, -z, +z) before the old rule.
   Vec3 at = who.position();
   auto* physics = engine().server<PhysicsServer>();
+  auto clearOfCar = [&](Vec3 spot) {
+    if (!physics) return true;
+    for (Collider* hit : physics->OverlapSphere(spot + Vec3(0, 1, 0), kPlayerRadius))
+      if (!hit->isTrigger && (&hit->object() == &carObject || hit->object().IsChildOf(carObject))) return false;
+    return true;
+  };
+  auto standable = [&](Vec3 spot) {
+    if (!physics || !clearOfCar(spot)) return false;
+    for (Collider* hit : physics->OverlapSphere(spot + Vec3(0, 1, 0), kPlayerRadius, kDefaultRaycastLayers,
+                                                QueryTriggers::Ignore))
+      if (!hit->attachedRigidbody() && !hit->object().IsChildOf(who) && &hit->object() != &who) return false;
+    // Nor may a wall stand between the car and the spot.
+    Vec3 from{at.x, 1, at.z}, to = spot + Vec3(0, 1, 0);
+    for (const RaycastHit& h : physics->RaycastAll(from, glm::normalize(to - from), glm::length(to - from),
+                                                   kDefaultRaycastLayers, QueryTriggers::Ignore))
+      if (!h.rigidbody && &h.collider->object() != &carObject && !h.collider->object().IsChildOf(carObject))
+        return false;
+    RaycastHit ground;
+    return physics->Raycast(spot + Vec3(0, 1, 0), {0, -1, 0}, &ground, 2.0f, kDefaultRaycastLayers, QueryTriggers::Ignore);
+  };
+  const Vec3 sides[] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+  for (Vec3 side : sides)
+    for (float d = kExitOffset; d <= kStepOutLimit; d += 0.5f) {
+      Vec3 spot{at.x + side.x * d, 0, at.z + side.z * d};
+      if (standable(spot)) return spot;
+    }
   for (float d = kExitOffset; d <= kStepOutLimit; d += 0.5f) {
     Vec3 spot{at.x - d, 0, at.z};
-    bool clear = true;
-    if (physics)
-      for (Collider* hit : physics->OverlapSphere(spot + Vec3(0, 1, 0), kPlayerRadius))
-        if (!hit->isTrigger && (&hit->object() == &carObject || hit->object().IsChildOf(carObject))) clear = false;
-    if (clear) return spot;
+    if (clearOfCar(spot)) return spot;
   }
   return {at.x - kExitOffset, 0, at.z};
 }

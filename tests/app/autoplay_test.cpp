@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "temp_folder.h"
 #include "autoplay.h"
+#include "combat/skill_so.h"
 #include "cli.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -105,6 +107,54 @@ TEST(Autoplay, OneSeedPlaysTheSameSessionTwiceAndItsRecordingReplaysWithoutTheBo
   Outcome r = Play({"--seed", "11", "--script", rec.string(), "--trace", replayed.string()}, "d2");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadAll(replayed), traces[0]);
+}
+
+// A lost run from launch to the hub: a first launch's own record, moved to a difficulty the bot
+// cannot survive, and every field of the result as the defeat left it.
+TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
+  auto data = Temp("defeat");
+  fs::remove_all(data);
+  std::ostringstream out, err;
+  const std::string content = (fs::path(HOLDOUT_SOURCE_DIR) / "content").string();
+  ASSERT_EQ(Main({"--headless", "--quiet", "--seconds", "10", "--data-dir", data.string(), "--content", content}, out, err), 0)
+      << err.str();
+  auto record = nlohmann::ordered_json::parse(ReadAll(data / "PlayerData.json"));
+  ASSERT_TRUE(record.contains("playerMap") && record.contains("difficulty")) << record;
+  record["difficulty"] = 9;
+  std::ofstream(data / "PlayerData.json") << record.dump();
+  auto result = Temp("defeat.json");
+  int code = Main({"--autoplay", "--headless", "--quiet", "--seed", "1", "--data-dir", data.string(), "--content", content,
+                   "--result", result.string()},
+                  out, err);
+  ASSERT_EQ(code, 0) << err.str();
+  auto j = nlohmann::json::parse(ReadAll(result));
+  EXPECT_EQ(j["map"], 0);
+  EXPECT_EQ(j["difficulty"], 9) << "the difficulty the run began at";
+  EXPECT_EQ(j["character"], "1_Rookies");
+  EXPECT_EQ(j["victory"], false);
+  EXPECT_TRUE(j["finished"].get<bool>());
+  EXPECT_EQ(j["runsPlayed"], 1);
+  const double survived = j["secondsSurvived"].get<double>();
+  EXPECT_GT(survived, 10.0);
+  EXPECT_LT(survived, 600.0) << "died before the clock ran out";
+  EXPECT_GE(j["damageTaken"].get<int>(), 50) << "at least the Rookie's whole health";
+  EXPECT_GE(j["kills"].get<int>(), 0);
+  EXPECT_GE(j["coinsGained"].get<int>(), 0);
+  EXPECT_GT(j["damageDealt"].get<int>(), 0);
+  EXPECT_EQ(j["weaponsUsed"], nlohmann::json::array({"Pistol"}));
+  // Every pick is an option the skill groups offer, and the order of the bot's priority holds
+  // inside each group: nothing below an offered option that ranks higher.
+  const std::set<std::string> never = {"Crit Damage +25%", "Berserk", "Double Attack", "Explosive +10%",
+                                       "Evasion +10%", "Slow enemy attack speed", "Shield", "Durability",
+                                       "Attack Speed +5%", "Movement Speed +5%"};
+  ASSERT_TRUE(j["levelUpPicks"].is_array());
+  EXPECT_FALSE(j["levelUpPicks"].empty()) << "a lost run still opened a skill chest";
+  for (auto& pick : j["levelUpPicks"]) {
+    ASSERT_TRUE(pick.is_string());
+    EXPECT_FALSE(never.count(pick.get<std::string>())) << pick << " lies below another option of its group";
+  }
+  EXPECT_EQ(j["runs"].size(), 1u);
+  EXPECT_EQ(j["runs"][0]["levelUpPicks"], j["levelUpPicks"]);
 }
 
 TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
@@ -238,6 +288,31 @@ TEST_F(Arena, EachReturnToTheHubCountsARunAndTheLastOneEndsTheSession) {
   EXPECT_TRUE(j["finished"].get<bool>());
   EXPECT_EQ(j["runs"].size(), 2u);
   EXPECT_TRUE(j["runs"][0]["ended"].get<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoplayCards, SurvivalBeforeAttackBeforeTheFirstCardAmongTheCardsShown) {
+  using T = Kavrel::SkillSO::TypeOptionSkill;
+  struct Case {
+    std::vector<T> options;
+    size_t cards, pick;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{T::movementSpeed, T::atkSpd, T::maxHP}, 3, 2},          // health first
+           {{T::damage, T::damageReduction, T::evasion}, 3, 1},      // damage reduction before attack
+           {{T::cd, T::cr, T::berserk}, 3, 1},                       // crit chance before crit damage
+           {{T::slowEnemyAtk, T::berserk, T::durability}, 3, 0},     // nothing ranked: the first card
+           {{T::durability, T::damage, T::maxHP}, 2, 1},             // only what the cards show
+           {{T::maxHP, T::maxHP}, 3, 0},                             // a tie: the earlier card
+           {{}, 3, 0},
+       }) {
+    Kavrel::SkillSO group;
+    for (T t : c.options) group.skillOptions.push_back({"o", nullptr, t, 1});
+    EXPECT_EQ(Autoplay::CardPriority(group, c.cards), c.pick) << ::testing::PrintToString(c.options.size());
+  }
 }
 
 }  // namespace

@@ -487,6 +487,23 @@ TEST_F(Cars, LeavingATruckTurnedSidewaysStepsClearOfItsBody) {
   EXPECT_NEAR(player->position().y, 0, 0.1f) << "standing on the ground, not thrown about";
 }
 
+// A car stopped against the town's west wall: two units along -x is inside the wall and beyond it
+// there is no ground. The driver steps out on the town's side instead.
+TEST_F(Cars, LeavingACarAgainstTheTownsEdgeStepsOutInsideTheWalls) {
+  Object* car = Car("Hatchback");
+  GetIn(car);
+  Object* wall = engine->Find("WallWest");
+  ASSERT_NE(wall, nullptr);
+  const float inner = wall->position().x + 0.5f;  // the wall is a unit thick
+  Body(car)->SetPosition({inner + 1.6f, car->position().y, 0});
+  Body(car)->SetVelocity({0, 0, 0});
+  RunFor(1.2);
+  Press(exit);
+  EXPECT_GT(player->position().x, inner) << "not in or beyond the wall";
+  RunFor(0.5);
+  EXPECT_NEAR(player->position().y, 0, 0.1f) << "on the ground";
+}
+
 TEST_F(Cars, EnteringACarInsideAZoneCountsAsLeavingIt) {
   Object* car = Car("Van");
   Object* area = engine->CreateObject("Zone");
