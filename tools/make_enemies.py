@@ -3,25 +3,8 @@
 red-tinted), their animator controllers with the clip events that drive the strikes, the hit
 boxes, shots and markers of the special attacks, one template per kind of zombie, and the enemy
 collections. Run it again after changing a zombie here."""
-import json, os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
-
-
-def write(path, data):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def part(name, mesh, pos, scale, color, rot=None, emission=None, shadows=True):
-    p = {"name": name, "mesh": mesh, "position": pos, "scale": scale, "color": color}
-    if rot: p["rotation"] = rot
-    if emission: p["emission"] = emission
-    if not shadows: p["castShadows"] = False
-    return p
+from content_gen import part, write
 
 
 # ---- Models ----

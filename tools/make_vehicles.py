@@ -7,9 +7,9 @@ A car template's children keep the order the car's health relies on: 0 "DamageFe
 (the intact model, with the turret mount on armed cars), 2..5 the four corner wheels, 6 "Rig" (the
 engine and skid sources, and the middle axle of the truck), 7 "Smoke" (below half health), 8 "Fire"
 (health spent) and 9 "Wreck" (its renderer switched on when the car is destroyed)."""
-import json, os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
+import content_gen
+from content_gen import part
 
 def tidy(v):
     if isinstance(v, float): return round(v, 4)
@@ -18,19 +18,7 @@ def tidy(v):
     return v
 
 def write(path, data):
-    data = tidy(data)
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-def part(name, mesh, pos, scale, color, rot=None, emission=None, shadows=True):
-    p = {"name": name, "mesh": mesh, "position": pos, "scale": scale, "color": color}
-    if rot: p["rotation"] = rot
-    if emission: p["emission"] = emission
-    if not shadows: p["castShadows"] = False
-    return p
+    content_gen.write(path, tidy(data))
 
 def darker(hex_color, k):
     c = [int(hex_color[i:i + 2], 16) for i in (1, 3, 5)]

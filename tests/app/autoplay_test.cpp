@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "game_run.h"
 #include "temp_folder.h"
 #include "autoplay.h"
 #include "combat/skill_so.h"
@@ -23,30 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Temp(const std::string& name) {
-  fs::create_directories(testfs::Path("autoplay"));
-  return testfs::Path("autoplay") / name;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
+fs::path Temp(const std::string& name) { return game_run::Temp("autoplay", name); }
+using game_run::Outcome;
+using game_run::ReadAll;
 Outcome Play(std::vector<std::string> args, const std::string& data) {
-  std::ostringstream out, err;
-  fs::remove_all(Temp(data));
-  args.insert(args.end(), {"--headless", "--quiet", "--data-dir", Temp(data).string(), "--content",
-                           (fs::path(HOLDOUT_SOURCE_DIR) / "content").string()});
-  int code = Main(args, out, err);
-  return {code, out.str(), err.str()};
+  args.insert(args.end(), {"--headless", "--quiet"});
+  return game_run::Play("autoplay", std::move(args), data);
 }
 
 TEST(AutoplayOptions, BelongTogetherAndAreChecked) {

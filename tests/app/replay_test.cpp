@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game_run.h"
 #include "temp_folder.h"
 #include "cli.h"
 #include "combat/health_system.h"
@@ -25,30 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Temp(const std::string& name) {
-  fs::create_directories(testfs::Path("replay"));
-  return testfs::Path("replay") / name;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-// Every run gets a fresh data folder: a replay starts from the data its session started from.
+fs::path Temp(const std::string& name) { return game_run::Temp("replay", name); }
+using game_run::Outcome;
+using game_run::ReadAll;
 Outcome Play(std::vector<std::string> args, const std::string& data, const RunHooks& hooks = {}) {
-  std::ostringstream out, err;
-  fs::remove_all(Temp(data));
-  args.insert(args.end(), {"--data-dir", Temp(data).string(), "--content", (fs::path(HOLDOUT_SOURCE_DIR) / "content").string()});
-  int code = Main(args, out, err, hooks);
-  return {code, out.str(), err.str()};
+  return game_run::Play("replay", std::move(args), data, hooks);
 }
 
 TEST(ReplayScript, ParsesTheRecordingVerbsAndRefusesBadOnes) {
