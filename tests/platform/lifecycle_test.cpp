@@ -177,6 +177,59 @@ TEST_F(LifecycleTest, FindsSkipInactiveObjects) {
   EXPECT_EQ(engine.FindObjectsOfType<Recorder>(true).size(), 2u);
 }
 
+// Two interfaces, so that finding a component by the second one must move the pointer.
+struct ILoud {
+  virtual ~ILoud() = default;
+  virtual int Volume() const = 0;
+};
+struct IBright {
+  virtual ~IBright() = default;
+  virtual int Glow() const = 0;
+};
+class Lamp : public Component, public ILoud, public IBright {
+ public:
+  int Volume() const override { return 1; }
+  int Glow() const override { return 7; }
+};
+class QuietLamp : public Component, public IBright {
+ public:
+  int Glow() const override { return 3; }
+};
+class Siren : public Lamp {
+ public:
+  int Volume() const override { return 9; }
+};
+
+// Searches by a type a component derives from answer what the standard cast answers, for each
+// dynamic type on its own, however often and in whatever order the types are asked for.
+TEST_F(LifecycleTest, ComponentSearchesByInterfaceMatchTheStandardCast) {
+  Object* o = engine.CreateObject("Fixtures");
+  o->AddComponent<Recorder>();
+  o->AddComponent<QuietLamp>();
+  o->AddComponent<Lamp>();
+  o->AddComponent<Siren>();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_NE(o->GetComponent<ILoud>(), nullptr);
+    EXPECT_EQ(o->GetComponent<ILoud>()->Volume(), 1) << "the first loud one is the lamp, not the quiet lamp";
+    EXPECT_EQ(o->GetComponent<IBright>()->Glow(), 3);
+    EXPECT_EQ(o->GetComponent<Lamp>(), dynamic_cast<Lamp*>(o->components()[2].get()));
+    EXPECT_EQ(o->GetComponent<Siren>()->Volume(), 9);
+    std::vector<int> glows;
+    for (IBright* b : o->GetComponents<IBright>()) glows.push_back(b->Glow());
+    EXPECT_EQ(glows, (std::vector<int>{3, 7, 7}));
+    for (auto& c : o->components()) {
+      EXPECT_EQ(c->As<IBright>(), dynamic_cast<IBright*>(c.get()));
+      EXPECT_EQ(c->As<ILoud>(), dynamic_cast<ILoud*>(c.get()));
+      EXPECT_EQ(c->As<Siren>(), dynamic_cast<Siren*>(c.get()));
+      EXPECT_EQ(c->As<Component>(), c.get());
+    }
+    EXPECT_EQ(engine.FindObjectsOfType<ILoud>().size(), 2u);
+  }
+  engine.Destroy(o->GetComponent<Lamp>());
+  engine.Frame(fixture::kDt);
+  EXPECT_EQ(o->GetComponent<ILoud>()->Volume(), 9) << "the siren is the loud one left";
+}
+
 TEST(TransformTest, WorldAndLocalValuesComposeThroughParents) {
   Engine engine(fixture::Config());
   Object* p = engine.CreateObject("P");

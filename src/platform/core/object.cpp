@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
@@ -34,6 +35,22 @@ void detail::ReleaseHandleSlot(uint32_t slot) {
   ++t.generation[slot];
   if (t.freeCount == t.freeCapacity) Grow(t.free, t.freeCapacity);
   t.free[t.freeCount++] = slot;
+}
+
+// ---- Component casts ----
+
+uint32_t detail::NextCastTarget() {
+  static uint32_t next = 0;
+  return next++;
+}
+
+detail::CastTable* detail::CastTableOf(const std::type_info& dynamicType) {
+  // Never freed: components of every engine, and those destroyed during static destruction, keep
+  // pointing at their table.
+  static auto* tables = new std::unordered_map<const std::type_info*, std::unique_ptr<CastTable>>();
+  auto& table = (*tables)[&dynamicType];
+  if (!table) table = std::make_unique<CastTable>();
+  return table.get();
 }
 
 // ---- Component ----

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -103,6 +104,25 @@ enum HookBits : uint8_t { kHookEveryFrame = 1, kHookAfterFrame = 2, kHookPhysics
 // 1 << k (kHookContacts is heard by the physics server, not stepped).
 constexpr int kEveryFrameList = 0, kAfterFrameList = 1, kPhysicsStepList = 2, kHookLists = 3;
 
+namespace detail {
+// What one component type answers when it is searched for as another type, learnt on the first
+// search: the standard cast walks the class tree and compares type names, and the UI's layout
+// and the horde search components many thousands of times a frame. Main thread only, as above.
+struct CastTable {
+  static constexpr int32_t kUnknown = INT32_MIN, kNotA = INT32_MIN + 1;
+  std::vector<int32_t> offsets;  // by searched-for type: kUnknown, kNotA, or the pointer adjustment
+};
+uint32_t NextCastTarget();
+template <class T>
+uint32_t CastTarget() {
+  static const uint32_t id = NextCastTarget();
+  return id;
+}
+// One table per dynamic type (keyed by its type_info, so a duplicate of one type in another
+// library only learns twice).
+CastTable* CastTableOf(const std::type_info& dynamicType);
+}  // namespace detail
+
 class Component : public Tracked {
  public:
   Component() = default;
@@ -119,6 +139,28 @@ class Component : public Tracked {
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyPending_; }
+
+  // This component as a T (a type it derives from, such as a link interface), or null: what
+  // dynamic_cast answers, at the cost of one table read after the first time.
+  template <class T>
+  T* As() {
+    if constexpr (std::is_base_of_v<T, Component>) {
+      return this;
+    } else {
+      if (!casts_) casts_ = detail::CastTableOf(typeid(*this));
+      const uint32_t id = detail::CastTarget<std::remove_cv_t<T>>();
+      auto& offsets = casts_->offsets;
+      if (id >= offsets.size()) offsets.resize(id + 1, detail::CastTable::kUnknown);
+      int32_t off = offsets[id];
+      if (off == detail::CastTable::kUnknown) {
+        T* t = dynamic_cast<T*>(this);
+        off = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this))
+                : detail::CastTable::kNotA;
+        offsets[id] = off;
+      }
+      return off == detail::CastTable::kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + off);
+    }
+  }
 
   // Delayed and repeating calls of an operation registered by name, on game time.
   void Invoke(std::string_view operation, float delay);
@@ -155,6 +197,7 @@ class Component : public Tracked {
   friend class Engine;
   Object* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  detail::CastTable* casts_ = nullptr;
   bool enabled_ = true;
   bool woken_ = false;
   bool started_ = false;
@@ -278,14 +321,16 @@ class Object : public Tracked {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+      if (!c->destroyPending_)
+        if (auto* t = c->template As<T>()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (!c->destroyPending_)
+        if (auto* t = c->template As<T>()) out.push_back(t);
     return out;
   }
   // Depth first from this object; skips inactive objects unless asked.

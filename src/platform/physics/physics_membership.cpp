@@ -30,7 +30,7 @@ Participant* PhysicsServer::Impl::BodyOf(const Rigidbody& rb) const {
 Rigidbody* PhysicsServer::Impl::BodyFor(const Collider& c) const {
   for (const Object* o = &c.object(); o; o = o->parent())
     for (auto& comp : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->registered_) return rb;
+      if (auto* rb = comp->As<Rigidbody>(); rb && rb->registered_) return rb;
   return nullptr;
 }
 

@@ -17,7 +17,7 @@ Object* FindUp(Object* o) {
   for (; o; o = o->parent())
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c)) return o;
+      if (c->isActiveAndEnabled() && c->As<T>()) return o;
     }
   return nullptr;
 }
@@ -28,9 +28,9 @@ void Send(const Handle<Object>& target, F&& call) {
   if (!o) return;
   std::vector<Handle<Component>> handlers;
   for (auto& c : o->components())
-    if (dynamic_cast<T*>(c.get())) handlers.emplace_back(c.get());
+    if (c->template As<T>()) handlers.emplace_back(c.get());
   for (auto& h : handlers)
-    if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<T*>(c));
+    if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*c->template As<T>());
 }
 
 // The clip of the rect masks above an object (its own excepted); false when there is none.
@@ -116,7 +116,7 @@ void UiServer::ForEachGraphic(F&& visit) const {
       for (size_t i = 0; i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
         if (!c->enabled() || c->destroyed()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) visit(g, canvas);
+        if (auto* g = c->As<Graphic>()) visit(g, canvas);
       }
       for (size_t i = 0; i < o.children().size(); ++i) {
         Object* child = o.children()[i];
