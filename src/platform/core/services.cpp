@@ -81,15 +81,29 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     if (error) *error = why;
     return false;
   };
-  std::error_code ec;
   fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  fs::create_directories(folder, ec);
-  if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
-
-  std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  // The record is rewritten at every change, some frames a hundred times: the temporary file is
+  // opened straight away under a name of this process (created with its final mode), and the
+  // folder is made only when it is missing.
+  static unsigned counter = 0;
+  const std::string stem = (folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".")).string();
+  std::string tmpl;
   int fd = -1;
-  if (int f = Fault(FileStep::Open, path)) errno = f;
-  else fd = mkstemp(tmpl.data());
+  if (int f = Fault(FileStep::Open, path)) {
+    errno = f;
+  } else {
+    bool madeFolder = false;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      tmpl = stem + std::to_string(counter++);
+      fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0 || errno == EEXIST) continue;  // a leftover of an earlier process with this id
+      if (errno != ENOENT || madeFolder) break;
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
+      madeFolder = true;
+    }
+  }
   if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
   const char* p = content.data();
   size_t left = content.size();
@@ -114,7 +128,6 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     ::unlink(tmpl.c_str());
     return fail("cannot flush " + path.string() + ": " + why);
   }
-  ::chmod(tmpl.c_str(), 0644);
   int renameFault = Fault(FileStep::Rename, path);
   if (renameFault || std::rename(tmpl.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(renameFault ? renameFault : errno);
