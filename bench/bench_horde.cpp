@@ -12,6 +12,7 @@
 #include "combat/combat.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/physics_server.h"
 #include "progress/data.h"
 #include "progress/run_clock.h"
 #include "run/zombie_manager.h"
@@ -100,6 +101,22 @@ void BM_HordeFrame(benchmark::State& state) {
   for (auto _ : state) h.engine->Frame(kDt);
   state.counters["alive"] = static_cast<double>(Kavrel::RES::EnemyList()->items.size());
   state.counters["inCrowd"] = h.engine->ServerOf<NavServer>().stats().agents;
+  // How well the horde keeps its spacing: walkers standing inside another walker, which a crowd
+  // does when its agents stop seeing their nearest neighbours. And the pairs the physics keeps.
+  int stacked = 0;
+  std::vector<Vec2> at;
+  for (auto* a : h.engine->FindObjectsOfType<Kavrel::EnemyAgent>()) at.emplace_back(a->object().position().x, a->object().position().z);
+  for (size_t i = 0; i < at.size(); ++i)
+    for (size_t j = 0; j < at.size(); ++j)
+      if (i != j && glm::distance(at[i], at[j]) < 0.3f) {
+        ++stacked;
+        break;
+      }
+  state.counters["stacked"] = stacked;
+  const PhysicsStats& ps = h.engine->ServerOf<PhysicsServer>().stats();
+  state.counters["contactPairs"] = ps.contactPairs;
+  state.counters["triggerPairs"] = ps.triggerPairs;
+  state.counters["btPairs"] = ps.broadphasePairs;
 }
 BENCHMARK(BM_HordeFrame)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -330,9 +330,9 @@ class RawCrowd {
     params.height = 2;
     params.maxAcceleration = 8;
     params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 4;
+    params.collisionQueryRange = params.radius * 2.5f;
     params.pathOptimizationRange = params.radius * 30;
-    params.separationWeight = 2;
+    params.separationWeight = 6;
     params.updateFlags =
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION | DT_CROWD_OBSTACLE_AVOIDANCE;
     params.obstacleAvoidanceType = 0;

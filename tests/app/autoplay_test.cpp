@@ -103,7 +103,7 @@ TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
       << err.str();
   auto record = nlohmann::ordered_json::parse(ReadAll(data / "PlayerData.json"));
   ASSERT_TRUE(record.contains("playerMap") && record.contains("difficulty")) << record;
-  record["difficulty"] = 9;
+  record["difficulty"] = 40;  // strikes of nine times their damage
   std::ofstream(data / "PlayerData.json") << record.dump();
   auto result = Temp("defeat.json");
   int code = Main({"--autoplay", "--headless", "--quiet", "--seed", "1", "--data-dir", data.string(), "--content", content,
@@ -112,7 +112,7 @@ TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
   ASSERT_EQ(code, 0) << err.str();
   auto j = nlohmann::json::parse(ReadAll(result));
   EXPECT_EQ(j["map"], 0);
-  EXPECT_EQ(j["difficulty"], 9) << "the difficulty the run began at";
+  EXPECT_EQ(j["difficulty"], 40) << "the difficulty the run began at";
   EXPECT_EQ(j["character"], "1_Rookies");
   EXPECT_EQ(j["victory"], false);
   EXPECT_TRUE(j["finished"].get<bool>());

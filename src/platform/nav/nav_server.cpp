@@ -49,11 +49,14 @@ NavCrowdParams ParamsOf(const NavAgent& a) {
   p.height = std::max(0.1f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = std::max(0.0f, a.speed);
-  // Neighbours and walls within four radii are enough to steer a horde at walking speeds; in a
-  // packed horde the crowd's cost grows with the square of this range.
-  p.collisionQueryRange = p.radius * 4;
+  // Neighbours and walls within two and a half radii, and a separation strong enough that an
+  // agent queues behind the one in front instead of walking into it. With four radii and a weak
+  // separation a packed horde heaped up, hundreds of walkers on a few points (the crowd takes only
+  // a bounded number of candidates from its grid, and a wide box fills with farther ones), and its
+  // cost grew faster than the horde: the horde benchmark counts both.
+  p.collisionQueryRange = p.radius * 2.5f;
   p.pathOptimizationRange = p.radius * 30;
-  p.separationWeight = 2;
+  p.separationWeight = 6;
   int q = std::clamp(static_cast<int>(a.avoidance), 0, 4);
   // The corridor's funnel already gives straight paths; the per-frame visibility shortcut is left
   // out for its cost, and the topology pass (on a budget) mends detours.

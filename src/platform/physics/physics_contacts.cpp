@@ -296,6 +296,7 @@ void PhysicsServer::Impl::CollectAndDeliver() {
   }
   sortFrom(contactsFrom);
   stats.triggerPairs = static_cast<int>(triggerPairs.size());
+  stats.broadphasePairs = world.getPairCache()->getNumOverlappingPairs();
   stats.contactPairs = static_cast<int>(contactPairs.size());
 
   std::vector<Handle<Component>> scratch;

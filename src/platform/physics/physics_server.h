@@ -67,6 +67,7 @@ struct PhysicsStats {
   int colliders = 0;
   int triggerPairs = 0;
   int contactPairs = 0;
+  int broadphasePairs = 0;  // the pairs whose bounds overlap and that the pair rules keep
 };
 
 class PhysicsServer : public Server {

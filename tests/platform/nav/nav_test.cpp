@@ -216,3 +216,42 @@ TEST_F(NavTest, SceneMeshIsBuiltAtLoadFromTheMarkedGeometry) {
 }
 
 }  // namespace
+
+// A horde pressing on one point, the way zombies press on the player: each frame every agent is
+// sent to the point, and those within striking distance stand still. With the crowd's earlier
+// neighbour settings 438 of these 600 ended up standing inside another (on a few spots); now about
+// a fifth do, where the press is thickest.
+TEST_F(NavTest, AHordePressingOnOnePointDoesNotHeapUp) {
+  Object* wall = engine.Find("Level/Wall");
+  ASSERT_NE(wall, nullptr);
+  engine.Destroy(wall);
+  nav.Invalidate();
+  engine.Frame(kFrame);
+  std::vector<NavAgent*> agents;
+  const int n = 600;
+  for (int i = 0; i < n; ++i) {
+    float a = static_cast<float>(i) * 2.3999632f, r = 4 + static_cast<float>(i % 10);
+    NavAgent* agent = Agent({std::cos(a) * r, 0, std::sin(a) * r}, 3);
+    agent->radius = 0.45f;
+    agents.push_back(agent);
+  }
+  const Vec3 goal{0, 0, 0};
+  for (int frame = 0; frame < 8 * 60; ++frame) {
+    for (NavAgent* a : agents) {
+      Vec3 p = a->object().position();
+      a->isStopped = glm::distance(Vec2(p.x, p.z), Vec2(goal.x, goal.z)) <= 1.6f;
+      if (!a->isStopped) a->SetDestination(goal);
+    }
+    engine.Frame(kFrame);
+  }
+  int stacked = 0;
+  for (size_t i = 0; i < agents.size(); ++i)
+    for (size_t j = 0; j < agents.size(); ++j) {
+      Vec3 p = agents[i]->object().position(), q = agents[j]->object().position();
+      if (i != j && glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)) < 0.3f) {
+        ++stacked;
+        break;
+      }
+    }
+  EXPECT_LT(stacked, n / 3) << "agents standing inside one another";
+}
