@@ -253,6 +253,7 @@ inline platform::Object* Town(platform::Engine& engine) {
   auto* surface = level->AddComponent<platform::NavMeshSurface>();
   surface->cellSize = kCrowdCellSize;
   surface->maxAgents = kCrowdCapacity;
+  surface->keepAgentsApart = false;  // the bare library's crowd has no such pass
   for (const TownBox& b : TownBoxes()) StaticBox(engine, level, b.at, b.size);
   return level;
 }
@@ -330,9 +331,9 @@ class RawCrowd {
     params.height = 2;
     params.maxAcceleration = 8;
     params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 2.5f;
+    params.collisionQueryRange = params.radius * 4;
     params.pathOptimizationRange = params.radius * 30;
-    params.separationWeight = 6;
+    params.separationWeight = 2;
     params.updateFlags =
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION | DT_CROWD_OBSTACLE_AVOIDANCE;
     params.obstacleAvoidanceType = 0;

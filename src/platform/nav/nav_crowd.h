@@ -80,6 +80,8 @@ class NavCrowd {
   void Remove(int idx);
   void UpdateParams(int idx, const NavCrowdParams& params);
   void SetVelocity(int idx, Vec3 vel);
+  // Shifts the agent by (dx, dz) before the next step, which takes it there along the mesh.
+  void Nudge(int idx, float dx, float dz);
   void Stop(int idx);  // a zero velocity request
   void ResetTarget(int idx);
   bool RequestTarget(int idx, NavPolyRef ref, Vec3 pos);

@@ -140,6 +140,11 @@ void NavCrowd::UpdateParams(int idx, const NavCrowdParams& params) {
   impl_->crowd->updateAgentParameters(idx, &p);
 }
 void NavCrowd::SetVelocity(int idx, Vec3 vel) { dtVcopy(impl_->crowd->getEditableAgent(idx)->vel, &vel.x); }
+void NavCrowd::Nudge(int idx, float dx, float dz) {
+  dtCrowdAgent* ag = impl_->crowd->getEditableAgent(idx);
+  ag->npos[0] += dx;
+  ag->npos[2] += dz;
+}
 void NavCrowd::Stop(int idx) {
   const float zero[3] = {0, 0, 0};
   impl_->crowd->requestMoveVelocity(idx, zero);

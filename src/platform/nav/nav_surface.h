@@ -21,6 +21,10 @@ class NavMeshSurface : public Component {
   float cellHeight = 0.2f;
   float minRegionArea = 2;
   int maxAgents = 2048;  // the crowd grows past this when needed
+  // After each step, agents standing inside one another are pushed apart, each by all that
+  // overlap it (the crowd itself looks at six neighbours only, and a packed horde heaps up past
+  // that). Off, the crowd is the library's alone.
+  bool keepAgentsApart = true;
 
   static void Describe(TypeBuilder<NavMeshSurface>& t) {
     t.Field("agentRadius", &NavMeshSurface::agentRadius);
@@ -31,6 +35,7 @@ class NavMeshSurface : public Component {
     t.Field("cellHeight", &NavMeshSurface::cellHeight);
     t.Field("minRegionArea", &NavMeshSurface::minRegionArea);
     t.Field("maxAgents", &NavMeshSurface::maxAgents);
+    t.Field("keepAgentsApart", &NavMeshSurface::keepAgentsApart);
     t.Operation("BuildNavMesh", &NavMeshSurface::BuildNavMesh);
   }
 

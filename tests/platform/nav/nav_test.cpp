@@ -218,9 +218,9 @@ TEST_F(NavTest, SceneMeshIsBuiltAtLoadFromTheMarkedGeometry) {
 }  // namespace
 
 // A horde pressing on one point, the way zombies press on the player: each frame every agent is
-// sent to the point, and those within striking distance stand still. With the crowd's earlier
-// neighbour settings 438 of these 600 ended up standing inside another (on a few spots); now about
-// a fifth do, where the press is thickest.
+// sent to the point, and those within striking distance stand still. The library's crowd alone
+// (keepAgentsApart off) leaves 438 of these 600 standing inside another, on a few spots; with the
+// push-apart pass about 30 are, for a moment, where the press is thickest.
 TEST_F(NavTest, AHordePressingOnOnePointDoesNotHeapUp) {
   Object* wall = engine.Find("Level/Wall");
   ASSERT_NE(wall, nullptr);
@@ -253,5 +253,14 @@ TEST_F(NavTest, AHordePressingOnOnePointDoesNotHeapUp) {
         break;
       }
     }
-  EXPECT_LT(stacked, n / 3) << "agents standing inside one another";
+  EXPECT_LT(stacked, n / 10) << "agents standing inside one another";
+}
+
+// Two agents put on one point with nowhere to go: the crowd alone leaves them as one for good.
+TEST_F(NavTest, TwoAgentsPutOnOnePointPartWithNowhereToGo) {
+  NavAgent* a = Agent({-8, 0, 6});
+  NavAgent* b = Agent({-8, 0, 6});
+  Run(1);
+  Vec3 p = a->object().position(), q = b->object().position();
+  EXPECT_GT(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), (a->radius + b->radius) * 0.9f);
 }

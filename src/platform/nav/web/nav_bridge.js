@@ -223,6 +223,12 @@ mergeInto(LibraryManager.library, {
     const ag = HoldoutNav.crowd.getEditableAgent(idx), v = HoldoutNav.vec(velPtr);
     for (let i = 0; i < 3; ++i) ag.set_vel(i, v[i]);
   },
+  holdout_nav_crowd_nudge__deps: ['$HoldoutNav'],
+  holdout_nav_crowd_nudge: function (idx, dx, dz) {
+    const ag = HoldoutNav.crowd.getEditableAgent(idx);
+    ag.set_npos(0, ag.get_npos(0) + dx);
+    ag.set_npos(2, ag.get_npos(2) + dz);
+  },
   holdout_nav_crowd_request_velocity__deps: ['$HoldoutNav'],
   holdout_nav_crowd_request_velocity: function (idx, velPtr) {
     HoldoutNav.crowd.requestMoveVelocity(idx, HoldoutNav.vec(velPtr));

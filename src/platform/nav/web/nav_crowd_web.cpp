@@ -26,6 +26,7 @@ int holdout_nav_crowd_add(const float* pos, const float* params);
 void holdout_nav_crowd_remove(int idx);
 void holdout_nav_crowd_update_params(int idx, const float* params);
 void holdout_nav_crowd_set_velocity(int idx, const float* vel);
+void holdout_nav_crowd_nudge(int idx, float dx, float dz);
 void holdout_nav_crowd_request_velocity(int idx, const float* vel);
 void holdout_nav_crowd_reset_target(int idx);
 int holdout_nav_crowd_request_target(int idx, unsigned ref, const float* pos);
@@ -155,6 +156,10 @@ int NavCrowd::Add(const float* pos, const NavCrowdParams& params) {
 void NavCrowd::Remove(int idx) { holdout_nav_crowd_remove(idx); }
 void NavCrowd::UpdateParams(int idx, const NavCrowdParams& params) {
   holdout_nav_crowd_update_params(idx, Pack(params).data());
+}
+void NavCrowd::Nudge(int idx, float dx, float dz) {
+  holdout_nav_crowd_nudge(idx, dx, dz);
+  impl_->At(idx).pos += Vec3(dx, 0, dz);
 }
 void NavCrowd::SetVelocity(int idx, Vec3 vel) {
   holdout_nav_crowd_set_velocity(idx, &vel.x);
