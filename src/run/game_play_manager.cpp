@@ -7,6 +7,7 @@
 #include "combat/links.h"
 #include "combat/res.h"
 #include "combat/shield.h"
+#include "platform/nav/nav_server.h"
 #include "platform/physics/rigidbody.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
@@ -136,10 +137,47 @@ void GamePlayManager::ShowClock(float seconds, bool red) {
   txtTime->color = red ? Color{1, 0.25f, 0.25f, 1} : Color{1, 1, 1, 1};
 }
 
+// Below this height the player (or the car being driven) has left the world: pressed through the
+// ground by the horde's bodies, or driven off its edge. It would fall for the rest of the run.
+constexpr float kFallenBelow = -10;
+
+void GamePlayManager::CatchFall() {
+  Engine& e = engine();
+  // A fall to that height takes over a second; a look four times a second is soon enough, and
+  // spares the search for the driver (a walk over the scene) on most frames.
+  fallCheckIn_ -= e.time().deltaTime;
+  if (fallCheckIn_ > 0) return;
+  fallCheckIn_ = 0.25f;
+  Object* mover = ActivePlayer(e);
+  if (!mover)  // driving: the character, and its driving part, are switched off meanwhile
+    for (IDriver* driver : e.FindObjectsOfType<IDriver>(true))
+      if (driver->IsDriving() && (mover = driver->Car())) break;
+  if (!mover || mover->position().y >= kFallenBelow) return;
+  const Vec3 from = mover->position();
+  Vec3 back{from.x, 0, from.z};
+  NavServer& nav = e.ServerOf<NavServer>();
+  // The nearest walkable point, searched ever wider from under where it fell (off the edge, that
+  // can be far).
+  for (float reach = 4; reach <= 256; reach *= 2)
+    if (nav.SamplePosition({from.x, 0, from.z}, reach, &back)) break;
+  back.y += 0.5f;
+  mover->SetPosition(back);
+  if (auto* body = mover->GetComponent<Rigidbody>()) {
+    body->SetPosition(back);
+    body->SetVelocity(Vec3(0));
+    body->SetAngularVelocity(Vec3(0));
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "%s fell out of the world at (%.1f, %.1f, %.1f); put back at (%.1f, %.1f, %.1f)",
+                mover->name.c_str(), from.x, from.y, from.z, back.x, back.y, back.z);
+  Log::Warning(line);
+}
+
 void GamePlayManager::EveryFrame() {
   Engine& e = engine();
   if (!begun_) Begin();
   if (RunIsOver(e)) return;
+  CatchFall();
   const float dt = e.time().deltaTime;
   if (timeRemaining > 0) {
     timeRemaining -= dt;

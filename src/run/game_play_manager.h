@@ -85,6 +85,8 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
 
  private:
   void Begin();
+  // Puts a player (or the car it drives) that fell out of the world back on the nearest ground.
+  void CatchFall();
   void Resume(const InGameSave& save);
   void PlaceLandingZone();
   void ShowClock(float seconds, bool red);
@@ -92,6 +94,7 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
   static platform::Task WeaponBroken(platform::Handle<GamePlayManager> self);
 
   bool begun_ = false;
+  float fallCheckIn_ = 0;  // seconds to the next look for a fall out of the world
   platform::Handle<platform::Object> landingZone_;
   // Each car's authored steering rate and acceleration, kept the first time it is refreshed, so
   // the bonuses are set on top of them rather than added again.

@@ -492,6 +492,30 @@ TEST_F(Run, WhileDrivingTheSnapshotKeepsTheCharactersHitPointsAndTheCarsPlace) {
   Kavrel::RES::PlayerData()->isDriving = false;
 }
 
+// Pressed through the ground or driven off its edge, the player (or the car being driven) would
+// fall for the rest of the run: it is put back on the nearest ground, at rest.
+TEST_F(Run, APlayerOrDrivenCarThatFallsOutOfTheWorldIsPutBackOnTheGround) {
+  OpenRun();
+  PutPlayer({5, -30, 5});
+  RunFor(0.3);
+  Vec3 p = Player()->position();
+  EXPECT_GT(p.y, -1);
+  EXPECT_LT(p.y, 3);
+  EXPECT_LT(glm::distance(Vec2(p.x, p.z), Vec2(5, 5)), 1.0f) << "where it fell through";
+  EXPECT_LT(glm::length(Player()->GetComponent<Rigidbody>()->velocity()), 5.0f) << "no longer falling";
+
+  Object* car = engine->CreateObject("Car");
+  car->SetPosition({200, -60, 0});  // far past the town's edge
+  auto* driver = Player()->AddComponent<Driver>();
+  driver->car = car;
+  driver->driving = true;
+  Player()->SetActive(false);
+  RunFor(0.3);
+  Vec3 c = car->position();
+  EXPECT_GT(c.y, -1) << "the car was caught";
+  EXPECT_LT(std::fabs(c.x), 60.0f) << "and put back inside the town";
+}
+
 // ---- Vehicles ----
 
 TEST_F(Run, RefreshAllVehicleSetsTheAuthoredValuesPlusTheBonusesHoweverOftenItRuns) {
