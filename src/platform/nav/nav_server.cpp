@@ -123,7 +123,7 @@ struct NavServer::Impl {
   // to frame.
   bool keepApart = true;
   std::vector<int> cellHead, cellNext;
-  std::vector<int64_t> cellOf;
+  std::vector<uint64_t> cellOf;
   std::vector<Vec2> push;
 
   // Everything that was on the old mesh is off it.
@@ -202,9 +202,11 @@ struct NavServer::Impl {
     Log::Info("navigation crowd grown to " + std::to_string(capacity) + " agents");
   }
 
-  static int64_t CellKey(int64_t cx, int64_t cz) { return (cx << 32) ^ (cz & 0xffffffff); }
-  static size_t CellHash(int64_t key, size_t mask) {
-    uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  static uint64_t CellKey(int64_t cx, int64_t cz) {
+    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cz) & 0xffffffffu);
+  }
+  static size_t CellHash(uint64_t key, size_t mask) {
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h ^ (h >> 31)) & mask;
   }
 
@@ -227,7 +229,7 @@ struct NavServer::Impl {
     for (size_t i = 0; i < n; ++i) {
       if (slots[i].crowd < 0) continue;
       const Vec3 p = slots[i].written;
-      int64_t key = CellKey(static_cast<int64_t>(std::floor(p.x * inv)), static_cast<int64_t>(std::floor(p.z * inv)));
+      const uint64_t key = CellKey(static_cast<int64_t>(std::floor(p.x * inv)), static_cast<int64_t>(std::floor(p.z * inv)));
       size_t h = CellHash(key, cap - 1);
       cellOf[i] = key;
       cellNext[i] = cellHead[h];
@@ -240,7 +242,7 @@ struct NavServer::Impl {
       const int64_t cx = static_cast<int64_t>(std::floor(p.x * inv)), cz = static_cast<int64_t>(std::floor(p.z * inv));
       for (int64_t dx = -1; dx <= 1; ++dx)
         for (int64_t dz = -1; dz <= 1; ++dz) {
-          const int64_t key = CellKey(cx + dx, cz + dz);
+          const uint64_t key = CellKey(cx + dx, cz + dz);
           for (int j = cellHead[CellHash(key, cap - 1)]; j >= 0; j = cellNext[static_cast<size_t>(j)]) {
             const size_t k = static_cast<size_t>(j);
             if (k <= i || cellOf[k] != key) continue;
