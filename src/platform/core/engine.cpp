@@ -9,9 +9,6 @@ namespace platform {
 
 namespace {
 Engine* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-9;
-// The engine's scene table: objects that survive scene loads, and those of the active scene.
-constexpr int kSurviving = 0, kActive = 1;
 const char* const kListNames[kHookLists] = {"EveryFrame", "AfterFrame", "PhysicsStep"};
 
 // Input is a server so that it takes its frame's events first.
@@ -90,6 +87,10 @@ void Engine::StepServers(Fn&& step) {
     }
   }
   steppingServer_ = SIZE_MAX;
+}
+
+void Engine::TellServersSceneChanged() {
+  StepServers([this](Server& s) { s.SceneChanged(activeScene_); });
 }
 
 // ---- Trace fields ----
@@ -489,155 +490,7 @@ Object* Engine::Find(std::string_view path) const {
   return nullptr;
 }
 
-// ---- Scenes ----
-
-int Engine::BuildIndexOf(std::string_view name) const {
-  for (size_t i = 0; i < buildList_.size(); ++i)
-    if (buildList_[i] == name) return static_cast<int>(i);
-  return -1;
-}
-
-std::vector<std::unique_ptr<Object>> Engine::BuildSceneObjects(std::string_view name, LoadContext& ctx) {
-  std::vector<std::unique_ptr<Object>> objects;
-  auto text = ReadTextFile(config_.contentRoot / "scenes" / (std::string(name) + ".json"));
-  if (!text) {
-    ctx.Error("no scene \"" + std::string(name) + "\"");
-    return objects;
-  }
-  return BuildSceneFrom(Json::parse(*text, nullptr, false), ctx);
-}
-
-std::vector<std::unique_ptr<Object>> Engine::BuildSceneFrom(const Json& j, LoadContext& ctx) {
-  std::vector<std::unique_ptr<Object>> objects;
-  if (j.is_discarded() || !j.is_object()) {
-    ctx.Error("not a JSON object");
-    return objects;
-  }
-  for (auto& [k, v] : j.items())
-    if (k != "objects") ctx.Error("unknown scene key \"" + k + "\"");
-  // By reference: a copy of the objects tree would cost its size and recurse through its depth.
-  static const Json kNoObjects = Json::array();
-  auto it = j.find("objects");
-  auto roots = BuildObjects(*this, it != j.end() ? *it : kNoObjects, ctx, objects);
-  ctx.ResolveDeferred(roots, false);
-  return objects;
-}
-
-void Engine::LoadSceneNow(std::string_view name) {
-  LoadContext ctx((config_.contentRoot / "scenes" / (std::string(name) + ".json")).string());
-  ctx.engine = this;
-  auto objects = BuildSceneObjects(name, ctx);
-  ctx.ThrowIfErrors();
-  SwitchScene(std::string(name), std::move(objects));
-}
-
-void Engine::LoadScene(std::string_view name) {
-  LoadSceneAsync(name);
-  sceneLoads_.back().atOnce = true;  // finished at the end of this frame, not over two
-}
-
-void Engine::LoadScene(int index) {
-  if (index < 0 || index >= static_cast<int>(buildList_.size())) {
-    Log::Error("no scene with build index " + std::to_string(index));
-    return;
-  }
-  LoadScene(buildList_[static_cast<size_t>(index)]);
-}
-
-std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
-  auto load = std::make_shared<SceneLoad>();
-  load->name = std::string(name);
-  load->buildIndex = BuildIndexOf(name);
-  sceneLoads_.push_back({load, {}, false, false});
-  return load;
-}
-
-std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int index) {
-  if (index < 0 || index >= static_cast<int>(buildList_.size())) {
-    auto load = std::make_shared<SceneLoad>();
-    load->buildIndex = index;
-    load->isDone = true;
-    load->error = "no scene with build index " + std::to_string(index);
-    Log::Error(load->error);
-    return load;
-  }
-  return LoadSceneAsync(buildList_[static_cast<size_t>(index)]);
-}
-
-void Engine::FinishSceneLoads() {
-  // One frame reads and builds the scene; activation happens on a later frame when allowed.
-  for (size_t i = 0; i < sceneLoads_.size(); ++i) {
-    PendingLoad& p = sceneLoads_[i];
-    if (!p.built) {
-      LoadContext ctx((config_.contentRoot / "scenes" / (p.load->name + ".json")).string());
-      ctx.engine = this;
-      std::string error;
-      try {
-        p.objects = BuildSceneObjects(p.load->name, ctx);
-        if (!ctx.ok()) error = ctx.errors().front().what();
-      } catch (const std::exception& e) {  // a template or asset of the scene that is not valid content
-        error = e.what();
-      }
-      p.built = true;
-      p.load->progress = 0.9f;
-      if (!error.empty()) {
-        // The failed load ends here, its half-built objects with it; later loads go on.
-        p.load->isDone = true;
-        p.load->error = error;
-        Log::Error("scene \"" + p.load->name + "\" failed to load: " + p.load->error);
-        sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
-        --i;
-        continue;
-      }
-      if (!p.atOnce) continue;
-    }
-    if (!p.load->allowSceneActivation) continue;
-    PendingLoad done = std::move(p);
-    sceneLoads_.erase(sceneLoads_.begin() + static_cast<long>(i));
-    SwitchScene(done.load->name, std::move(done.objects));
-    done.load->progress = 1;
-    done.load->isDone = true;
-    return;  // one scene switch per frame; later loads continue next frame
-  }
-}
-
-void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> objects) {
-  for (auto& o : objects_)
-    if (o->sceneSlot_ == kActive && !o->parent_) destroyQueue_.push_back(o.get());
-  FlushDestroyed();
-  activeScene_ = std::move(name);
-  StepServers([this](Server& s) { s.SceneChanged(activeScene_); });
-  // Every component of the scene is woken and enabled before any starts.
-  std::vector<Object*> roots;
-  for (auto& o : objects) {
-    o->live_ = true;
-    o->sceneSlot_ = kActive;
-    if (!o->parent_) roots.push_back(o.get());
-  }
-  for (auto& o : objects) objects_.push_back(std::move(o));
-  for (Object* r : roots)
-    if (r->activeSelf_ && !r->destroyPending_) ActivateObject(*r);
-  // Copies that removed themselves while waking (a second store, say) go before the first frame.
-  FlushDestroyed();
-}
-
-// ---- Timed work ----
-
-void Engine::Invoke(Component& target, std::string_view op, float delay, float rate) {
-  invocations_.push_back({&target, std::string(op), clock_.time + std::max(0.0f, delay), rate, nextInvocationId_++});
-}
-
-void Engine::CancelInvoke(const Component& target, std::string_view op) {
-  std::erase_if(invocations_, [&](const Invocation& i) {
-    return i.target.get() == &target && (op.empty() || i.operation == op);
-  });
-}
-
-bool Engine::IsInvoking(const Component& target, std::string_view op) const {
-  return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
-    return i.target.get() == &target && (op.empty() || i.operation == op);
-  });
-}
+// ---- Application ----
 
 bool Engine::CallOperation(Component& target, std::string_view op, const OpArg& arg) {
   if (target.type_ && target.type_->Call(target, op, arg)) return true;
@@ -645,83 +498,6 @@ bool Engine::CallOperation(Component& target, std::string_view op, const OpArg& 
   return false;
 }
 
-void Engine::RunInvocations() {
-  // Each invocation due now runs once this frame, earliest first; a repeating one skips the periods
-  // it missed. Invocations made or cancelled by a call take effect at once, except that new ones
-  // wait for the next frame.
-  const uint64_t firstNew = nextInvocationId_;
-  std::vector<uint64_t> ran;
-  for (;;) {
-    size_t pick = invocations_.size();
-    for (size_t i = 0; i < invocations_.size(); ++i) {
-      const Invocation& inv = invocations_[i];
-      if (inv.id >= firstNew || inv.due > clock_.time + kTimeEpsilon) continue;
-      if (std::find(ran.begin(), ran.end(), inv.id) != ran.end()) continue;
-      if (pick == invocations_.size() || inv.due < invocations_[pick].due) pick = i;
-    }
-    if (pick == invocations_.size()) break;
-    Invocation inv = invocations_[pick];
-    ran.push_back(inv.id);
-    if (inv.rate < 0) {
-      invocations_.erase(invocations_.begin() + static_cast<long>(pick));
-    } else {
-      float period = std::max(inv.rate, 1e-4f);
-      double& due = invocations_[pick].due;
-      do due += period;
-      while (due <= clock_.time + kTimeEpsilon);
-    }
-    Component* c = inv.target.get();
-    if (!c) {
-      std::erase_if(invocations_, [](const Invocation& i) { return !i.target; });
-      continue;
-    }
-    // An inactive target keeps its schedule but is not called.
-    if (c->destroyPending_ || !c->object_->activeInHierarchy()) continue;
-    try {
-      CallOperation(*c, inv.operation);
-    } catch (const std::exception& e) {
-      ReportThrow(("invocation of \"" + inv.operation + "\"").c_str(), c, e.what());
-    }
-  }
-}
-
-void Engine::ResumeAfterRealTime(std::coroutine_handle<> h, double s) {
-  waits_.push_back({h, Wait::Real, clock_.unscaledTime + s, clock_.frameCount, {}});
-}
-void Engine::ResumeAfterGameTime(std::coroutine_handle<> h, double s) {
-  waits_.push_back({h, Wait::Game, clock_.time + s, clock_.frameCount, {}});
-}
-void Engine::ResumeNextFrame(std::coroutine_handle<> h) {
-  waits_.push_back({h, Wait::Frame, 0, clock_.frameCount, {}});
-}
-void Engine::ResumeWhen(std::coroutine_handle<> h, std::function<bool()> condition) {
-  waits_.push_back({h, Wait::Until, 0, clock_.frameCount, std::move(condition)});
-}
-
-void Engine::RunWaits() {
-  std::vector<std::coroutine_handle<>> ready;
-  size_t n = waits_.size();
-  std::vector<bool> take(n, false);
-  for (size_t i = 0; i < n; ++i) {
-    Wait& w = waits_[i];
-    if (w.frame >= clock_.frameCount) continue;  // never in the frame that started the wait
-    switch (w.kind) {
-      case Wait::Real: take[i] = w.due <= clock_.unscaledTime + kTimeEpsilon; break;
-      case Wait::Game: take[i] = w.due <= clock_.time + kTimeEpsilon; break;
-      case Wait::Frame: take[i] = true; break;
-      case Wait::Until: take[i] = w.condition(); break;
-    }
-  }
-  std::vector<Wait> keep;
-  for (size_t i = 0; i < waits_.size(); ++i) {
-    if (i < n && take[i]) ready.push_back(waits_[i].handle);
-    else keep.push_back(std::move(waits_[i]));
-  }
-  waits_ = std::move(keep);
-  for (auto h : ready) h.resume();
-}
-
-// ---- Application ----
 
 void Engine::NotifyPause(bool paused) {
   for (size_t i = 0; i < objects_.size(); ++i) {

@@ -278,6 +278,11 @@ class Engine {
   friend class Component;
   friend class Assets;
 
+  // Times closer than this count as equal (due invocations, waits, physics steps).
+  static constexpr double kTimeEpsilon = 1e-9;
+  // The engine's scene table: objects that survive scene loads, and those of the active scene.
+  static constexpr int kSurviving = 0, kActive = 1;
+
   void Adopt(std::vector<std::unique_ptr<Object>> tree, int sceneSlot);
   void ActivateObject(Object& o);
   void DeactivateObject(Object& o);
@@ -297,6 +302,7 @@ class Engine {
   void InsertServer(std::unique_ptr<Server> s, int typeId, Stage stage);
   template <class Fn>
   void StepServers(Fn&& step);
+  void TellServersSceneChanged();
 
 
   EngineConfig config_;
