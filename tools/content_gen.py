@@ -1,11 +1,24 @@
-"""What the content generators share: writing an asset by resource path, and a model part."""
-import json, os
+"""What the content generators share: their command line, writing an asset by resource path, and a
+model part."""
+import argparse, json, os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
 
 
+def parse_args(description):
+    """Reads a generator's command line: --out DIR writes the files under DIR instead of
+    content/resources (the test that checks the checked-in content is current uses it)."""
+    global ROOT
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", metavar="DIR", help="write under DIR instead of content/resources")
+    args = parser.parse_args()
+    if args.out:
+        ROOT = args.out
+
+
 def write(path, data):
-    """Writes content/resources/<path>.json as the game's content files are laid out."""
+    """Writes content/resources/<path>.json (or <--out DIR>/<path>.json) as the game's content files
+    are laid out."""
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:

@@ -4,6 +4,7 @@ red-tinted), their animator controllers with the clip events that drive the stri
 boxes, shots and markers of the special attacks, one template per kind of zombie, and the enemy
 collections. Run it again after changing a zombie here."""
 
+import content_gen
 from content_gen import part, write
 
 
@@ -271,6 +272,7 @@ CHARGE_INDICATOR = {"type": "Model", "parts": [
 
 
 def main():
+    content_gen.parse_args(__doc__)
     for name, model in MODELS.items():
         write("Models/Zombie/" + name, model)
     write("Models/ZombieDead", DEAD)

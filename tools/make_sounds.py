@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Writes the game's sound definitions: one synthesized clip under Audio/ and one sound effect
 under SFX/ for every effect key and music path. Run it again after changing a sound here."""
-import json, os
-
-ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
+import content_gen
+from content_gen import write
 
 def tone(wave, f, to=0, start=0, dur=0.1, vol=1.0, attack=0.005, decay=0, sustain=1, release=0.03):
     t = {"wave": wave, "frequency": f, "duration": dur, "volume": vol,
@@ -71,13 +70,7 @@ MUSIC = {
 SPLASH = {"tones": [tone("sine", 220, 880, dur=0.6, vol=0.5, attack=0.05, release=0.2),
                     tone("triangle", 440, 1760, start=0.1, dur=0.5, vol=0.3, release=0.3)]}
 
-def write(path, data):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
+content_gen.parse_args(__doc__)
 for key, (clip, volume, pitch) in EFFECTS.items():
     write("Audio/" + key, dict({"type": "AudioClip"}, **clip))
     write("SFX/" + key, {"type": "SoundEffect", "clips": ["Audio/" + key], "volume": volume, "randomPitch": pitch})

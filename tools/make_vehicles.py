@@ -149,6 +149,7 @@ def car_template(name, spec):
     assert [c["name"] for c in children][1] == "Body" and [c["name"] for c in children][9] == "Wreck"
     return {"type": "Template", "object": {"name": name, "tag": "Car", "components": components, "children": children}}
 
+content_gen.parse_args(__doc__)
 for name, spec in CARS.items():
     write("Models/Vehicles/" + name, body_model(spec, False))
     write("Models/Vehicles/" + name + "Wreck", body_model(spec, True))

@@ -15,6 +15,7 @@
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "combat/skill_so.h"
+#include "engine_fixture.h"
 #include "platform/core/engine.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/ui.h"
@@ -83,15 +84,14 @@ struct Horde : Component, Kavrel::ISummoner {
   void SetPlayer(Object*) override {}
 };
 
-class Run : public ::testing::Test {
+class Run : public testkit::SceneTest {
  protected:
   Run() {
     holdout::RegisterAllTypes();
     Register<Guns>();
     Register<Driver>();
     Register<Horde>();
-    config.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    config.dataFolder = testfs::Fresh(std::string("run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    config = testkit::GameConfig("run-" + testkit::TestName());
     config.developmentKeys = true;
   }
   void Saved(const std::function<void(PlayerData&)>& change) {
@@ -102,7 +102,7 @@ class Run : public ::testing::Test {
   }
   // A new engine; the stand-ins live on an object that survives scene loads.
   void Start(const std::string& scene) {
-    engine = std::make_unique<Engine>(config);
+    MakeEngine();
     Object* helpers = engine->CreateObject("TestHelpers");
     engine->DontDestroyOnLoad(helpers);
     guns = helpers->AddComponent<Guns>();
@@ -121,10 +121,6 @@ class Run : public ::testing::Test {
     RunFor(0.1);
     clock = GamePlayManager::instance;
     ASSERT_TRUE(clock && RewardManager::instance && PauseManager::instance && GameoverManager::instance);
-  }
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) engine->Frame(kDt);
   }
   void Key(const char* key) {
     engine->input().Queue({InputEvent::KeyDown, key});
@@ -179,8 +175,6 @@ class Run : public ::testing::Test {
     return out;
   }
 
-  EngineConfig config;
-  std::unique_ptr<Engine> engine;
   Guns* guns = nullptr;
   Horde* horde = nullptr;
   GamePlayManager* clock = nullptr;

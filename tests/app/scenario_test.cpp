@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine_fixture.h"
 #include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -29,10 +30,7 @@ fs::path Fresh(const std::string& name) {
 // The game's own content with every type, and an empty data folder of its own.
 EngineConfig GameConfig(const std::string& name) {
   holdout::RegisterAllTypes();
-  EngineConfig c;
-  c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = Fresh(name);
-  return c;
+  return testkit::GameConfig("scenario-" + name);
 }
 
 std::vector<nlohmann::json> Trace(const fs::path& file) {
@@ -59,25 +57,22 @@ TEST(Splash, TheSplashPlaysForItsLengthAndFadesIntoTheHub) {
   CanvasGroup* fader = TovikKits::k->fader.get();
   ASSERT_TRUE(logo && caption && fader);
 
-  auto runTo = [&](double t) {
-    while (engine.time().unscaledTime + 1e-6 < t) engine.Frame(1 / 60.f);
-  };
-  runTo(1.6);  // 0.1 s of wait, then 3 s of fill: half way through after 1.6 s, on the default ease
+  testkit::RunTo(engine, 1.6);  // 0.1 s of wait, then 3 s of fill: half way through after 1.6 s, on the default ease
   EXPECT_NEAR(logo->fillAmount, 0.75f, 0.05f);
   EXPECT_FALSE(caption->activeSelf());
-  runTo(3.15);
+  testkit::RunTo(engine, 3.15);
   EXPECT_FLOAT_EQ(logo->fillAmount, 1.0f);
   EXPECT_TRUE(caption->activeSelf()) << "the caption shows when the logo is full";
-  runTo(4.3);
+  testkit::RunTo(engine, 4.3);
   EXPECT_FLOAT_EQ(fader->alpha, 0.0f) << "the bounce and the shrink take 1.25 s";
   EXPECT_EQ(engine.activeSceneName(), "_First");
-  runTo(4.45);
+  testkit::RunTo(engine, 4.45);
   EXPECT_GT(fader->alpha, 0.0f) << "the hub load starts after 4.35 s";
-  runTo(4.7);
+  testkit::RunTo(engine, 4.7);
   EXPECT_EQ(engine.activeSceneName(), "NewHome");
   EXPECT_EQ(engine.Find("Splash"), nullptr);
   EXPECT_EQ(TovikKits::k->fader.get(), fader) << "the surviving kit keeps its fader";
-  runTo(5.4);
+  testkit::RunTo(engine, 5.4);
   EXPECT_FLOAT_EQ(fader->alpha, 0.0f);
   EXPECT_EQ(engine.FindObjectsOfType<TovikKits>().size(), 1u) << "the hub's own copy removed itself";
 }

@@ -16,6 +16,7 @@
 #include "combat/health_system.h"
 #include "combat/res.h"
 #include "control/mover.h"
+#include "engine_fixture.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/engine.h"
 #include "platform/fx/feedback.h"
@@ -49,19 +50,14 @@ struct Summoner : Component, Kavrel::ISummoner {
   void FreezeZombies() override {}
 };
 
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
 // Public: the table's cases drive the fixture.
-class Cars : public ::testing::Test {
+class Cars : public testkit::SceneTest {
  public:
   Cars() {
     holdout::RegisterAllTypes();
     Register<Summoner>();
-    EngineConfig c;
-    c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    c.dataFolder = testfs::Fresh("cars-" + TestName());
-    engine = std::make_unique<Engine>(c);
-    engine->LoadSceneNow("Main");
+    config = testkit::GameConfig("cars-" + testkit::TestName());
+    Open("Main");
     holdout::RegisterTraceFields(*engine);
     // Main's own summoner leaves with the zombies it has called, so that the recording fake is
     // the scene's one summoner.
@@ -79,10 +75,6 @@ class Cars : public ::testing::Test {
     exit = driving->buttonExit.get();
   }
   void Frame() { engine->Frame(kDt); }
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) Frame();
-  }
   Object* Car(const char* name) { return engine->Find(name); }
   ControllerExtention* Ext(Object* car) { return car->GetComponent<ControllerExtention>(); }
   HealthSystem* Health(Object* o) { return o->GetComponent<HealthSystem>(); }
@@ -124,7 +116,6 @@ class Cars : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<Engine> engine;
   Summoner* summoner = nullptr;
   Object* player = nullptr;
   Driving* driving = nullptr;

@@ -14,6 +14,7 @@
 #include "combat/links.h"
 #include "combat/res.h"
 #include "control/control.h"
+#include "engine_fixture.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
@@ -172,10 +173,7 @@ class AttackTest : public ::testing::Test {
   }
 
   void Frames(int n) { engine->RunFrames(n, kDt); }
-  void Seconds(double s) {
-    double end = engine->time().unscaledTime + s;
-    while (engine->time().unscaledTime + 1e-6 < end) engine->Frame(kDt);
-  }
+  void Seconds(double s) { testkit::RunFor(*engine, s, kDt); }
   // Frames until the condition holds, at most `limit` seconds; false if it never did.
   template <class F>
   bool Until(F&& done, double limit) {

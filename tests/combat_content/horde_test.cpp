@@ -6,6 +6,7 @@
 
 #include "combat/fixture.h"
 #include "combat/horde.h"
+#include "engine_fixture.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "progress/run_clock.h"
@@ -73,10 +74,7 @@ class HordeTest : public combat_test::CombatTest {
     sheet->currentShieldCount = sheet->maxShieldCount = 0;
   }
   void Frame() { engine->Frame(kDt); }
-  void RunFor(double seconds) {
-    double end = engine->time().time + seconds;
-    while (engine->time().time + 1e-6 < end) Frame();
-  }
+  void RunFor(double seconds) { testkit::RunForGameTime(*engine, seconds, kDt); }
   template <class Done>
   bool RunUntil(double seconds, Done done) {
     double end = engine->time().time + seconds;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "temp_folder.h"
+#include "engine_fixture.h"
 #include "combat/res.h"
 #include "control/control.h"
 #include "platform/core/engine.h"
@@ -24,15 +24,7 @@ using namespace Pellacore::Tamblewick::Actors;
 
 constexpr float kDt = 1.0f / 60.0f;
 
-inline EngineConfig GameConfig(const std::string& name) {
-  EngineConfig c;
-  c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
-  c.dataFolder = testfs::Path("control") / name;
-  std::filesystem::remove_all(c.dataFolder);
-  return c;
-}
-
-inline std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+using testkit::TestName;
 
 // Everything the hub raises, in order: "JoystickUpdate(x,y)", "PointerDown", "Dash", ...
 class HubRecorder {
@@ -70,7 +62,7 @@ class EngineTest : public ::testing::Test {
   EngineTest() {
     holdout::RegisterAllTypes();
     Log::SetEnabled(true);
-    engine = std::make_unique<Engine>(GameConfig(TestName()));
+    engine = std::make_unique<Engine>(testkit::GameConfig("control/" + TestName()));
     hub = Pellacore::Tamblewick::Actors::InputChannel::Shared();
     sheet = Kavrel::RES::PlayerData();
   }
@@ -79,10 +71,7 @@ class EngineTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) Frame();
   }
   // Frames until `seconds` of real time have passed from now.
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) Frame();
-  }
+  void RunFor(double seconds) { testkit::RunFor(*engine, seconds, kDt); }
   void Queue(InputEvent::Kind kind, Vec2 p) { engine->input().Queue({kind, {}, p}); }
 
   std::unique_ptr<Engine> engine;

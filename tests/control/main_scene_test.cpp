@@ -13,20 +13,16 @@
 namespace control_test {
 namespace {
 
-class MainScene : public ::testing::Test {
+class MainScene : public testkit::SceneTest {
  protected:
   MainScene() {
     holdout::RegisterAllTypes();
-    engine = std::make_unique<Engine>(GameConfig(TestName()));
-    engine->LoadSceneNow("Main");
+    config = testkit::GameConfig("control/" + TestName());
+    Open("Main");
     Frame();
     player = engine->FindWithTag("Player");
   }
   void Frame() { engine->Frame(kDt); }
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) Frame();
-  }
   Vec2 CentreOf(const char* path) {
     Object* o = engine->Find(path);
     EXPECT_NE(o, nullptr) << path;
@@ -35,7 +31,6 @@ class MainScene : public ::testing::Test {
   }
   void Pointer(InputEvent::Kind kind, Vec2 p) { engine->input().Queue({kind, {}, p}); }
 
-  std::unique_ptr<Engine> engine;
   Object* player = nullptr;
 };
 
@@ -122,7 +117,7 @@ std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
 }
 
 TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) {
-  auto folder = GameConfig("runner").dataFolder;
+  auto folder = testkit::GameConfig("control/runner").dataFolder;
   std::filesystem::create_directories(folder);
   auto script = folder / "stick.txt";
   std::ofstream(script) << "0.5 down @Canvas/Joystick 0 0\n"
@@ -149,7 +144,7 @@ TEST(MainSceneRunner, AScriptedStickMovesThePlayerAndTheTraceShowsTheDashCycle) 
 TEST(MainSceneRunner, AScriptedKeyWalksThePlayerAsTheStickDoes) {
   // The same walk to the isometric right, by the stick and by D: the same path.
   auto walk = [](const std::string& name, const std::string& script) {
-    auto folder = GameConfig(name).dataFolder;
+    auto folder = testkit::GameConfig("control/" + name).dataFolder;
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "walk.txt") << script;
     std::ostringstream out, err;

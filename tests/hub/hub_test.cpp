@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "control/input_channel.h"
+#include "engine_fixture.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
 #include "platform/core/engine.h"
@@ -26,18 +26,13 @@ namespace fs = std::filesystem;
 using Kavrel::GamePlayManager;
 using Kavrel::NewHome;
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class Hub : public ::testing::Test {
+class Hub : public testkit::SceneTest {
  protected:
   Hub() {
     holdout::RegisterAllTypes();
     Log::SetEnabled(true);
     Log::Clear();
-    config.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "content";
-    config.dataFolder = fs::temp_directory_path() / ("holdout-hub-" + std::to_string(::getpid())) /
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(config.dataFolder);
+    config = testkit::GameConfig("hub-" + testkit::TestName());
   }
   // A record already on disk, as an earlier session left it.
   void Saved(const std::function<void(PlayerData&)>& change) {
@@ -46,17 +41,12 @@ class Hub : public ::testing::Test {
     ASSERT_TRUE(WriteFileAtomic(config.dataFolder / "PlayerData.json", record.ToJson()));
   }
   void Open() {
-    engine = std::make_unique<Engine>(config);
-    engine->LoadSceneNow("NewHome");
+    testkit::SceneTest::Open("NewHome");
     Log::SetEnabled(true);  // the scene utility switched the log off as it woke
     RunFor(0.1);
     hub = NewHome::instance;
     chars = CharacterManager::instance;
     ASSERT_TRUE(hub && chars && DATA::d);
-  }
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) engine->Frame(kDt);
   }
   PlayerData OnDisk() {
     auto text = ReadTextFile(config.dataFolder / "PlayerData.json");
@@ -82,8 +72,6 @@ class Hub : public ::testing::Test {
     return Preview(name)->children()[1]->GetComponent<ModelRenderer>();
   }
 
-  EngineConfig config;
-  std::unique_ptr<Engine> engine;
   NewHome* hub = nullptr;
   CharacterManager* chars = nullptr;
 };

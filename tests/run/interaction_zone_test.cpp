@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "run/interaction_zone.h"
@@ -16,18 +17,16 @@ namespace {
 using namespace platform;
 using Kavrel::InteractionZone;
 
-constexpr float kDt = 1.0f / 60.0f;
 const Vec3 kInside{0, 0, 0}, kOutside{10, 0, 0};
 
 // Public: the table's cases drive the fixture.
-class ZoneTest : public ::testing::Test {
+class ZoneTest : public testkit::SceneTest {
  public:
   ZoneTest() {
     Log::SetEnabled(true);
     Log::Clear();
-    EngineConfig config;
-    config.contentRoot = "tests/fixtures/content";
-    engine = std::make_unique<Engine>(config);
+    config = testkit::Config("tests/fixtures/content", "zone-" + testkit::TestName());
+    MakeEngine();
     Object* area = engine->CreateObject("Zone");
     auto* box = area->AddComponent<BoxCollider>();
     box->size = {3, 2, 3};
@@ -44,12 +43,7 @@ class ZoneTest : public ::testing::Test {
     player->AddComponent<SphereCollider>()->center = {0, 0.5f, 0};
     RunFor(0.5);
   }
-  void RunFor(double seconds) {
-    double end = engine->time().unscaledTime + seconds;
-    while (engine->time().unscaledTime + 1e-6 < end) engine->Frame(kDt);
-  }
 
-  std::unique_ptr<Engine> engine;
   InteractionZone* zone = nullptr;
   Object* player = nullptr;
   int actions = 0, resets = 0;
