@@ -38,7 +38,7 @@ class ZoneTest : public ::testing::Test {
     zone->reset.AddListener([this] { ++resets; });
 
     player = engine->CreateObject("Player");
-    player->tag = "Player";
+    player->SetTag("Player");
     player->SetPosition(kOutside);
     player->AddComponent<Rigidbody>()->isKinematic = true;
     player->AddComponent<SphereCollider>()->center = {0, 0.5f, 0};
