@@ -88,9 +88,9 @@ Object::~Object() {
 
 void Object::SetTag(std::string t) {
   if (t == tag_) return;
-  engine_->tags_.Remove(*this);
+  if (tagIndexed_) engine_->tags_.Remove(*this);
   tag_ = std::move(t);
-  engine_->IndexTag(*this);
+  if (live_) engine_->IndexTag(*this);
 }
 
 void Object::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
