@@ -55,7 +55,7 @@ struct Yard {
       float r = 2 + spread * std::sqrt(static_cast<float>(i) / static_cast<float>(enemies));
       float a = 2.39996f * static_cast<float>(i);
       Object* o = engine->CreateObject("Enemy" + std::to_string(i));
-      o->tag = "Enemy";
+      o->SetTag("Enemy");
       o->SetLayer(10);
       o->SetPosition({r * std::cos(a), 0, r * std::sin(a)});
       auto* capsule = o->AddComponent<CapsuleCollider>();

@@ -81,7 +81,7 @@ void BM_DeathRunClockSearch(benchmark::State& state) {
     std::vector<Kavrel::HealthSystem*> horde;
     for (int i = 0; i < n; ++i) {
       platform::Object* o = b.engine->CreateObject("Zombie");
-      o->tag = "Enemy";
+      o->SetTag("Enemy");
       horde.push_back(o->AddComponent<Kavrel::HealthSystem>());
     }
     if (clockLast) {  // the clock moves behind the new horde

@@ -1,4 +1,4 @@
-// The engine core: the per-frame dispatch, template copies and scene loads.
+// The engine core: the per-frame dispatch, template copies, scene loads and finding by tag.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -149,6 +149,18 @@ void BM_ObjectChurn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ObjectChurn)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One search by tag among N objects of which only the newest carries the tag (the player, say,
+// searched for by many components each frame).
+void BM_FindWithTag(benchmark::State& state) {
+  Engine engine(Config(kBenchContent));
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) engine.CreateObject("O");
+  engine.CreateObject("Player")->SetTag("Player");
+  engine.Frame(1 / 60.f);
+  for (auto _ : state) benchmark::DoNotOptimize(engine.FindWithTag("Player"));
+}
+BENCHMARK(BM_FindWithTag)->Arg(1000)->Arg(10000);
 
 }  // namespace
 

@@ -111,7 +111,7 @@ int BuildTown(Engine& e) {
   fog->end = 60;
   // The isometric camera: 45 degrees down, turned 45 degrees, 22 units back from the player.
   Object* cam = e.CreateObject("Main Camera");
-  cam->tag = "MainCamera";
+  cam->SetTag("MainCamera");
   cam->SetEulerAngles({45, 45, 0});
   cam->SetPosition(Vec3{0, 1, 0} - cam->forward() * 22.0f);
   return count;

@@ -61,7 +61,7 @@ void BM_VehicleStep(benchmark::State& state) {
     float angle = static_cast<float>(i) * 2.39996f;  // the golden angle spreads them evenly
     float radius = 24 + 18 * std::sqrt(static_cast<float>(i % 1000) / 1000.0f);
     Object* z = engine.CreateObject("Zombie");
-    z->tag = "Enemy";
+    z->SetTag("Enemy");
     z->SetLayer(10);
     z->SetPosition({radius * std::cos(angle), 0, radius * std::sin(angle)});
     auto* capsule = z->AddComponent<CapsuleCollider>();

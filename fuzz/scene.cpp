@@ -18,7 +18,7 @@ int LevelOf(const Object* o) {
 
 void Compare(const Json& j, const Object& o, const std::string& at) {
   if (auto n = j.find("name"); n != j.end()) FUZZ_CHECK(o.name == n->get<std::string>(), at + ": name " + o.name);
-  if (auto t = j.find("tag"); t != j.end()) FUZZ_CHECK(o.tag == t->get<std::string>(), at + ": tag");
+  if (auto t = j.find("tag"); t != j.end()) FUZZ_CHECK(o.tag() == t->get<std::string>(), at + ": tag");
   if (auto l = j.find("layer"); l != j.end()) FUZZ_CHECK(o.layer() == l->get<int>(), at + ": layer");
   if (auto a = j.find("active"); a != j.end()) FUZZ_CHECK(o.activeSelf() == a->get<bool>(), at + ": active");
   if (j.contains("template")) return;  // the template's own objects

@@ -121,7 +121,7 @@ int HealthSystem::StartingMaximum() const {
 
 bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
   Engine& e = engine();
-  const std::string& tag = object().tag;
+  const std::string& tag = object().tag();
 
   if (tag == kEnemyTag) PlaySoundPath("SFX/ZombieSplat");
   if (tag == kCarTag) {
@@ -240,7 +240,7 @@ void HealthSystem::Die() {
   if (isDie) return;
   isDie = true;
   Engine& e = engine();
-  const std::string tag = object().tag;
+  const std::string tag = object().tag();
 
   if (tag == kCarTag) {
     Wreck();

@@ -129,7 +129,7 @@ void Reward3D::OnEnable() {
   waitTime = kWeaponWait;
   Object* place = nullptr;
   // With every place taken the chest stays where it stood.
-  if (PlaceUnder(e, object(), "WeaponPoint", &place)) place->tag = "Untagged";
+  if (PlaceUnder(e, object(), "WeaponPoint", &place)) place->SetTag("Untagged");
   int count = e.random().Value() >= kThreeWeapons ? 3 : 2;
   remainingWeapon = AllWeapon;
   for (int i = 0; i < count && !remainingWeapon.empty(); ++i) currentWeapon.push_back(TakeRandom(e, remainingWeapon));

@@ -251,7 +251,7 @@ TEST(Progress, TheReadoutTakesTheRunClockTheEnemyListAndThePlayersHealth) {
   list->Add(e.CreateObject("Zombie"));
   list->Add(e.CreateObject("Zombie"));
   Object* player = e.CreateObject("Player");
-  player->tag = "Player";
+  player->SetTag("Player");
   auto* health = player->AddComponent<Kavrel::HealthSystem>();
   health->health = 37;
   health->maxHealth = 60;

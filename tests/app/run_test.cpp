@@ -200,7 +200,7 @@ TEST_F(Run, AFreshRunEmptiesTheRunListsGivesTheStarterWeaponAndPlacesOneSkillAnd
   ASSERT_EQ(Chests(false).size(), 1u);
   Object* skillPlace = Chests(false)[0]->object().parent();
   ASSERT_NE(skillPlace, nullptr);
-  EXPECT_EQ(skillPlace->tag, "SkillPoint");
+  EXPECT_EQ(skillPlace->tag(), "SkillPoint");
   auto weaponChests = Chests(true);
   ASSERT_EQ(weaponChests.size(), 5u);
   std::set<std::string> places;
@@ -208,7 +208,7 @@ TEST_F(Run, AFreshRunEmptiesTheRunListsGivesTheStarterWeaponAndPlacesOneSkillAnd
     Object* place = c->object().parent();
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->name.rfind("WeaponPoint", 0), 0u) << place->name;
-    EXPECT_EQ(place->tag, "Untagged") << "a taken place is not offered again";
+    EXPECT_EQ(place->tag(), "Untagged") << "a taken place is not offered again";
     EXPECT_EQ(c->object().localPosition(), Vec3(0));
     EXPECT_TRUE(c->currentWeapon.size() == 2 || c->currentWeapon.size() == 3);
     EXPECT_EQ(std::set<std::string>(c->currentWeapon.begin(), c->currentWeapon.end()).size(), c->currentWeapon.size());
@@ -298,9 +298,9 @@ TEST_F(Run, StandingInTheLandingZoneWinsAndAdvancesTheMapOrAfterTheThirdMapTheDi
     });
     OpenRun();
     // The only landing place is 4 units from the player.
-    for (Object* place : engine->FindAllWithTag("SaveArea")) place->tag = "Untagged";
+    for (Object* place : engine->FindAllWithTag("SaveArea")) place->SetTag("Untagged");
     Object* near = At("RunPlaces/SaveArea1");
-    near->tag = "SaveArea";
+    near->SetTag("SaveArea");
     near->SetPosition(Player()->position() + Vec3(4, 0, 0));
     IntoHelicopterPhase();
     RunFor(2.8);
@@ -466,7 +466,7 @@ TEST_F(Run, TheSnapshotCopiesEmptiedSkillAndSlotListsToo) {
 TEST_F(Run, WhileDrivingTheSnapshotKeepsTheCharactersHitPointsAndTheCarsPlace) {
   OpenRun();
   Object* car = engine->CreateObject("Car");
-  car->tag = "Car";
+  car->SetTag("Car");
   car->SetPosition({20, 0, -4});
   auto* carHealth = car->AddComponent<Kavrel::HealthSystem>();
   carHealth->maxHealth = 500;
@@ -515,7 +515,7 @@ TEST_F(Run, APlayerOrDrivenCarThatFallsOutOfTheWorldIsPutBackOnTheGround) {
 TEST_F(Run, RefreshAllVehicleSetsTheAuthoredValuesPlusTheBonusesHoweverOftenItRuns) {
   OpenRun();
   Object* car = engine->CreateObject("Car");
-  car->tag = "Car";
+  car->SetTag("Car");
   auto* controller = car->AddComponent<VehicleController>();
   controller->steeringRate = 180;
   controller->acceleration = 8;
@@ -744,7 +744,7 @@ TEST_F(Run, AChestFillsOnlyWhileThePlayerIsInRangeAndNotDriving) {
 
 TEST_F(Run, AChestWithNoWeaponPlaceLeftKeepsItsPlace) {
   OpenRun();
-  for (Object* place : engine->FindAllWithTag("WeaponPoint")) place->tag = "Untagged";
+  for (Object* place : engine->FindAllWithTag("WeaponPoint")) place->SetTag("Untagged");
   Reward3D* chest = Chests(true)[0];
   Object* place = chest->object().parent();
   chest->object().SetActive(false);
@@ -850,26 +850,26 @@ TEST_F(Run, TheCheatButtonWorksOnlyInDevelopmentMode) {
 TEST_F(Run, TheScreenPointerNamesTheDistanceToTheLootBoxAndEmptiesWithoutOne) {
   OpenRun();
   // The run's own label belongs to the 3D arrow; this pointer gets one of its own.
-  engine->FindWithTag("txtDistance")->tag = "Untagged";
+  engine->FindWithTag("txtDistance")->SetTag("Untagged");
   engine->Find("Arrow")->SetActive(false);
   Object* holder = engine->CreateObject("Pointer", At("Canvas/RunUI"));
   holder->AddComponent<RectTransform>();
   Object* label = engine->CreateObject("Label", holder);
   label->AddComponent<RectTransform>();
   label->AddComponent<Text>();
-  label->tag = "txtDistance";
+  label->SetTag("txtDistance");
   Object* arrow = engine->CreateObject("Arrow", holder);
   arrow->AddComponent<RectTransform>();
   Object* from = engine->CreateObject("From");
   from->SetPosition({0, 0, 0});
   from->AddComponent<Kavrel::DistanceReward>();
-  for (Reward3D* chest : Chests(false)) chest->object().tag = "Untagged";
+  for (Reward3D* chest : Chests(false)) chest->object().SetTag("Untagged");
   Object* box = engine->CreateObject("Box");
-  box->tag = "LootBox";
+  box->SetTag("LootBox");
   box->SetPosition({3, 0, 4});
   RunFor(0.1);
   EXPECT_EQ(label->GetComponent<Text>()->text, "5.00m");
-  box->tag = "Untagged";
+  box->SetTag("Untagged");
   RunFor(0.1);
   EXPECT_EQ(label->GetComponent<Text>()->text, "");
 }

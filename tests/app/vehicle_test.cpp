@@ -131,7 +131,7 @@ TEST_F(Cars, TheMapHasFourCarsThatDriveDifferentlyEachWithWheelsAColourAndSomeAT
     SCOPED_TRACE(name);
     Object* car = Car(name);
     ASSERT_NE(car, nullptr);
-    EXPECT_EQ(car->tag, "Car");
+    EXPECT_EQ(car->tag(), "Car");
     auto* vc = car->GetComponent<VehicleController>();
     ASSERT_TRUE(vc && vc->ready());
     EXPECT_GE(vc->wheels.size(), 4u);
@@ -276,7 +276,7 @@ TEST_F(Cars, OnlyALiveCarInReachCanBeEntered) {
 
 TEST_F(Cars, AChestIsNoCarAndLeavingWhenOnFootChangesNothing) {
   Object* chest = engine->CreateObject("Chest");
-  chest->tag = "LootBox";
+  chest->SetTag("LootBox");
   chest->SetPosition(player->position() + Vec3(1, 0.5f, 0));
   chest->AddComponent<BoxCollider>();
   RunFor(0.3);

@@ -149,7 +149,7 @@ class AttackTest : public ::testing::Test {
   // An enemy of the shared list: a capsule tagged "Enemy" with health and a recording agent.
   Agent* MakeEnemy(const std::string& name, Vec3 at) {
     Object* o = engine->CreateObject(name);
-    o->tag = "Enemy";
+    o->SetTag("Enemy");
     o->SetLayer(10);
     o->SetPosition(at);
     auto* capsule = o->AddComponent<CapsuleCollider>();
@@ -165,7 +165,7 @@ class AttackTest : public ::testing::Test {
 
   Object* MakeWall(Vec3 at, Vec3 size, const std::string& tag = "Obstacle") {
     Object* o = engine->CreateObject("Wall");
-    o->tag = tag;
+    o->SetTag(tag);
     o->SetPosition(at);
     o->SetLocalScale(size);
     o->AddComponent<BoxCollider>();

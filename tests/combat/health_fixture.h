@@ -159,7 +159,7 @@ class HealthTest : public combat_test::CombatTest {
   // "DamageFeedback"; it starts on the next frame.
   Kavrel::HealthSystem* MakeHealth(const std::string& name, const std::string& tag, platform::Vec3 at = {0, 0, 0}) {
     platform::Object* o = engine->CreateObject(name);
-    o->tag = tag;
+    o->SetTag(tag);
     o->SetPosition(at);
     platform::Object* holder = engine->CreateObject("DamageFeedback", o);
     float size = 1;

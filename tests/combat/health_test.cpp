@@ -112,7 +112,7 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
 
 TEST_F(HealthTest, TwoChargesTakeTwoHitsTheSecondShattersAndTheThirdLands) {
   Object* o = engine->CreateObject("Player");
-  o->tag = "Player";
+  o->SetTag("Player");
   Object* holder = engine->CreateObject("ShieldPos", o);
   auto* health = o->AddComponent<HealthSystem>();
   auto* shield = o->AddComponent<Shield>();
@@ -452,7 +452,7 @@ TEST_F(HealthTest, ACarSmokesBelowHalfBurnsWhenSpentAndIsWreckedOnce) {
   carShake->shake.enabled = true;
   auto* summoner = engine->CreateObject("Zombies")->AddComponent<health_test::Summoner>();
   Object* player = engine->CreateObject("Player");
-  player->tag = "Player";
+  player->SetTag("Player");
   auto* driver = engine->CreateObject("Driving", player)->AddComponent<health_test::Driver>();
 
   HealthSystem* car = MakeHealth("Car", "Car");

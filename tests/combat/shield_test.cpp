@@ -18,7 +18,7 @@ class ShieldTest : public HealthTest {
 
   void MakeShield(float coolDown = 100) {
     player = engine->CreateObject("Player");
-    player->tag = "Player";
+    player->SetTag("Player");
     player->SetPosition({4, 0, 5});
     holder = engine->CreateObject("ShieldPos", player);
     shield = player->AddComponent<Shield>();

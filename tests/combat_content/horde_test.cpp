@@ -189,7 +189,7 @@ TEST_F(HordeTest, ADelayedStateIsDroppedForADeadEnemyAndDeathStopsEveryBehaviour
   agent->DoAttack(1);
   agent->ManualFinish();
   Object* bare = engine->CreateObject("Bare");
-  bare->tag = "Enemy";
+  bare->SetTag("Enemy");
   auto* lone = bare->AddComponent<EnemyAgent>();
   Frame();
   lone->DoAttack(1);

@@ -157,7 +157,7 @@ class MoverTest : public EngineTest {
     ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
 
     player = engine->CreateObject("Player");
-    player->tag = "Player";
+    player->SetTag("Player");
     player->SetLayer(kPlayerLayer);
     player->SetActive(false);
     body = player->AddComponent<Rigidbody>();

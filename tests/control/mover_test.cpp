@@ -263,7 +263,7 @@ TEST_F(MoverTest, ThePlayersHealthFeedsTheMoverAndItsDeathStopsIt) {
   engine->Destroy(player);
   Frame();
   player = engine->CreateObject("Player");
-  player->tag = "Player";
+  player->SetTag("Player");
   player->SetActive(false);
   auto* health = player->AddComponent<Kavrel::HealthSystem>();
   health->destroyOnDeath = false;

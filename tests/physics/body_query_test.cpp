@@ -137,7 +137,7 @@ class QueryTest : public phys::World {
   void SetUp() override {
     World::SetUp();
     obstacle = Make("Crate", {0, 0.5f, 5});
-    obstacle->tag = "Obstacle";
+    obstacle->SetTag("Obstacle");
     AddBox(obstacle, {1, 1, 1});
     Object* ghost = Make("Ghost", {0, 0.5f, 2}, kIgnoreRaycastLayer);
     AddBox(ghost, {1, 1, 1});
@@ -222,7 +222,7 @@ class VehicleTest : public phys::World {
     World::SetUp();
     Ground(400);
     car = Make("Car", {0, 0.9f, 0});
-    car->tag = "Car";
+    car->SetTag("Car");
     AddBox(car, {1.8f, 0.6f, 4});
     body = AddBody(car, false, 1000);
     vc = car->AddComponent<VehicleController>();

@@ -166,9 +166,9 @@ TEST_F(LifecycleTest, DestroyedComponentLeavesItsObject) {
 
 TEST_F(LifecycleTest, FindsSkipInactiveObjects) {
   Object* a = Make("Zed");
-  a->tag = "Enemy";
+  a->SetTag("Enemy");
   Object* b = Make("Zed2");
-  b->tag = "Enemy";
+  b->SetTag("Enemy");
   EXPECT_EQ(engine.FindAllWithTag("Enemy").size(), 2u);
   b->SetActive(false);
   EXPECT_EQ(engine.FindAllWithTag("Enemy"), std::vector<Object*>{a});

@@ -43,7 +43,7 @@ class RenderTest : public ::testing::Test {
   // A camera tagged "MainCamera" at `at` looking at `target`.
   platform::Object* CameraAt(platform::Vec3 at, platform::Vec3 target) {
     platform::Object* cam = Make("Main Camera", at);
-    cam->tag = "MainCamera";
+    cam->SetTag("MainCamera");
     cam->LookAt(target);
     return cam;
   }

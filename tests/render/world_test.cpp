@@ -180,7 +180,7 @@ TEST_F(RenderTest, TheFallbackViewIsTheMainCameraTagWithSixtyDegrees) {
   // +x in the world is right on screen (content is authored for that).
   Vec4 right = v->viewProjection * Vec4(1, 0, 0, 1);
   EXPECT_GT(right.x / right.w, 0);
-  cam->tag = "Untagged";
+  cam->SetTag("Untagged");
   EXPECT_FALSE(FindView(*engine, {320, 180}).has_value());
 }
 

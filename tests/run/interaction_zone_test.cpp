@@ -37,7 +37,7 @@ class ZoneTest : public testkit::SceneTest {
     zone->reset.AddListener([this] { ++resets; });
 
     player = engine->CreateObject("Player");
-    player->tag = "Player";
+    player->SetTag("Player");
     player->SetPosition(kOutside);
     player->AddComponent<Rigidbody>()->isKinematic = true;
     player->AddComponent<SphereCollider>()->center = {0, 0.5f, 0};

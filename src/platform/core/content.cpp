@@ -35,7 +35,7 @@ void ReadHeader(Object& o, const Json& j, LoadContext& ctx) {
     else ctx.Error("\"name\" must be a text");
   }
   if (auto it = j.find("tag"); it != j.end()) {
-    if (it->is_string() && !it->get<std::string>().empty()) o.tag = it->get<std::string>();
+    if (it->is_string() && !it->get<std::string>().empty()) o.SetTag(it->get<std::string>());
     else ctx.Error("\"tag\" must be a text that is not empty");
   }
   if (auto it = j.find("layer"); it != j.end()) {

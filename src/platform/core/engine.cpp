@@ -173,11 +173,21 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 Object* Engine::CreateObject(std::string name, Object* parent) {
   auto o = std::make_unique<Object>(this, std::move(name));
   Object* raw = o.get();
-  raw->live_ = true;
-  raw->sceneSlot_ = parent ? parent->sceneSlot_ : kActive;
-  objects_.push_back(std::move(o));
+  TakeLive(std::move(o), parent ? parent->sceneSlot_ : kActive);
   if (parent) raw->SetParent(parent, false);
   return raw;
+}
+
+void Engine::TakeLive(std::unique_ptr<Object> o, int sceneSlot) {
+  o->live_ = true;
+  o->sceneSlot_ = sceneSlot;
+  o->serial_ = nextSerial_++;
+  IndexTag(*o);
+  objects_.push_back(std::move(o));
+}
+
+void Engine::IndexTag(Object& o) {
+  if (o.live_ && !o.destroyPending_ && o.tag_ != Object::kUntagged) tags_.Add(o);
 }
 
 std::vector<std::unique_ptr<Object>> Engine::Clone(const Object& original) {
@@ -188,7 +198,7 @@ std::vector<std::unique_ptr<Object>> Engine::Clone(const Object& original) {
     Object* dst = o.get();
     out.push_back(std::move(o));
     map.emplace_back(&src, dst);
-    dst->tag = src.tag;
+    dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;
     dst->localPosition_ = src.localPosition_;
@@ -261,11 +271,7 @@ Object* Engine::Instantiate(std::string_view templatePath, Object* parent) {
 void Engine::Adopt(std::vector<std::unique_ptr<Object>> tree, int sceneSlot) {
   if (tree.empty()) return;
   Object* root = tree.front().get();
-  for (auto& o : tree) {
-    o->live_ = true;
-    o->sceneSlot_ = sceneSlot;
-  }
-  for (auto& o : tree) objects_.push_back(std::move(o));
+  for (auto& o : tree) TakeLive(std::move(o), sceneSlot);
   if (root->activeInHierarchy()) ActivateObject(*root);
 }
 
@@ -444,6 +450,7 @@ void Engine::FlushDestroyed() {
       for (Object* c : o->children_) self(self, c);
     };
     for (Object* o : objs) collect(collect, o);
+    tags_.RemoveAll(doomed);
     for (Object* o : doomed)
       for (auto& c : o->components_) {
         Deactivate(*c);
@@ -462,16 +469,29 @@ void Engine::FlushDestroyed() {
   }
 }
 
+// The default tag is not indexed (nearly every object has it): a search for it walks the objects.
 Object* Engine::FindWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+  if (tag == Object::kUntagged) {
+    for (auto& o : objects_)
+      if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+    return nullptr;
+  }
+  if (const auto* list = tags_.Find(tag))
+    for (Object* o : *list)
+      if (!o->destroyPending_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  for (auto& o : objects_)
-    if (o->tag == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o.get());
+  if (tag == Object::kUntagged) {
+    for (auto& o : objects_)
+      if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+  }
+  if (const auto* list = tags_.Find(tag))
+    for (Object* o : *list)
+      if (!o->destroyPending_ && o->activeInHierarchy()) out.push_back(o);
   return out;
 }
 

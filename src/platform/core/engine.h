@@ -35,6 +35,7 @@
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
 #include "platform/core/services.h"
+#include "platform/core/tag_index.h"
 #include "platform/core/task.h"
 
 namespace platform {
@@ -284,6 +285,10 @@ class Engine {
   static constexpr int kSurviving = 0, kActive = 1;
 
   void Adopt(std::vector<std::unique_ptr<Object>> tree, int sceneSlot);
+  // Makes an object live, last in creation order, in the scene slot.
+  void TakeLive(std::unique_ptr<Object> o, int sceneSlot);
+  // Lists a live object that is not being destroyed under its tag (not the default one).
+  void IndexTag(Object& o);
   void ActivateObject(Object& o);
   void DeactivateObject(Object& o);
   void Activate(Component& c);
@@ -323,6 +328,8 @@ class Engine {
   double physicsAccumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;
+  uint64_t nextSerial_ = 1;  // creation order of live objects
+  TagIndex tags_;
   std::vector<Component*> lists_[kHookLists];
   bool listDirty_[kHookLists] = {};
   int iterating_[kHookLists] = {};

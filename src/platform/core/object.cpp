@@ -86,6 +86,13 @@ Object::~Object() {
   components_.clear();
 }
 
+void Object::SetTag(std::string t) {
+  if (t == tag_) return;
+  if (tagIndexed_) engine_->tags_.Remove(*this);
+  tag_ = std::move(t);
+  if (live_) engine_->IndexTag(*this);
+}
+
 void Object::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 const std::string& Object::sceneName() const {

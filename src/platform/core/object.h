@@ -233,13 +233,21 @@ class Object : public Tracked {
   Object& operator=(const Object&) = delete;
   ~Object();
 
+  // The tag an object has until it is given one.
+  static constexpr std::string_view kUntagged = "Untagged";
+
   std::string name;
-  std::string tag = "Untagged";
 
   Engine& engine() const { return *engine_; }
+  const std::string& tag() const { return tag_; }
+  // A live object moves to its new tag in the engine's tag index at once.
+  void SetTag(std::string tag);
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void SetLayer(int layer);  // 0..31
-  bool CompareTag(std::string_view t) const { return tag == t; }
+  // The object's place in its engine's creation order (the order of Engine::objects()), given when
+  // it becomes live; 0 before.
+  uint64_t creationSerial() const { return serial_; }
   // False for the prototypes inside templates and for a scene that is still loading.
   bool live() const { return live_; }
   bool destroyed() const { return destroyPending_; }
@@ -358,6 +366,7 @@ class Object : public Tracked {
  private:
   friend class Engine;
   friend class Component;
+  friend class TagIndex;
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -367,10 +376,13 @@ class Object : public Tracked {
   void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
 
   Engine* engine_;
+  std::string tag_{kUntagged};
+  uint64_t serial_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool live_ = false;
   bool destroyPending_ = false;
+  bool tagIndexed_ = false;  // in the engine's tag index
   int sceneSlot_ = -1;  // index in the engine's scene table; -1 for prototypes
   Object* parent_ = nullptr;
   std::vector<Object*> children_;

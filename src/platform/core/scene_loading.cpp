@@ -127,12 +127,9 @@ void Engine::SwitchScene(std::string name, std::vector<std::unique_ptr<Object>> 
   TellServersSceneChanged();
   // Every component of the scene is woken and enabled before any starts.
   std::vector<Object*> roots;
-  for (auto& o : objects) {
-    o->live_ = true;
-    o->sceneSlot_ = kActive;
+  for (auto& o : objects)
     if (!o->parent_) roots.push_back(o.get());
-  }
-  for (auto& o : objects) objects_.push_back(std::move(o));
+  for (auto& o : objects) TakeLive(std::move(o), kActive);
   for (Object* r : roots)
     if (r->activeSelf_ && !r->destroyPending_) ActivateObject(*r);
   // Copies that removed themselves while waking (a second store, say) go before the first frame.

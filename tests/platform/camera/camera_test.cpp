@@ -26,7 +26,7 @@ class Cameras : public ::testing::Test {
  protected:
   Cameras() : engine(Config()) {
     Object* o = engine.CreateObject("Main Camera");
-    o->tag = "MainCamera";
+    o->SetTag("MainCamera");
     cam = o->AddComponent<Camera>();
   }
   VirtualCamera* Vcam(const std::string& name, Vec3 at, int priority) {
@@ -172,7 +172,7 @@ TEST(CameraStages, AFollowingCameraKeepsStepWithATweenedObject) {
       Object* target = engine.CreateObject("Target");
       auto rig = [&] {
         Object* c = engine.CreateObject("Main Camera");
-        c->tag = "MainCamera";
+        c->SetTag("MainCamera");
         c->AddComponent<Camera>();
         Object* v = engine.CreateObject("vcam");
         auto* vcam = v->AddComponent<VirtualCamera>();
