@@ -116,7 +116,7 @@ Crowd CrowdAround(Engine& e, Vec2 p, float radius) {
 }
 
 Kavrel::IDriver* Driver(Engine& e) {
-  auto drivers = e.FindObjectsOfType<Kavrel::IDriver>(true);  // inactive while it drives
+  auto drivers = e.directory().All<Kavrel::IDriver>();  // inactive while it drives
   return drivers.empty() ? nullptr : drivers.front();
 }
 

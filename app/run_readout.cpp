@@ -54,7 +54,7 @@ RunReadout ReadRun(Engine& e) {
   RunReadout r;
   r.scene = e.activeSceneName();
   r.gameTime = e.time().time;
-  if (auto* clock = e.FindObjectOfType<Kavrel::IRunClock>()) {
+  if (auto* clock = e.directory().Find<Kavrel::IRunClock>(platform::Reach::Active)) {
     r.timeRemaining = clock->GetTimeRemain();
     if (int k = clock->EnemyCount(); k >= 0) r.kills = k;
     if (int c = clock->CoinGain(); c >= 0) r.coinsGained = c;
@@ -72,7 +72,7 @@ RunReadout ReadRun(Engine& e) {
     }
   // With run weapons, the weapon in hand counts once the slots have started (before that the sheet
   // still holds the hub's weapon).
-  auto* weapons = e.FindObjectOfType<Kavrel::IRunWeapons>();
+  auto* weapons = e.directory().Find<Kavrel::IRunWeapons>(platform::Reach::Active);
   if (weapons) r.slots = static_cast<int>(weapons->WeaponPlayers().size());
   if (auto sheet = SharedIfThere<Kavrel::PlayerSO>(e, kStatSheet);
       sheet && sheet->weapon && FindPlayer(e) && (!weapons || !weapons->WeaponPlayers().empty()))

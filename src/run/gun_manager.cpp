@@ -51,15 +51,17 @@ void GunManager::Describe(TypeBuilder<GunManager>& t) {
 
 void GunManager::OnWake() {
   instance = this;
+  engine().directory().Register<IRunWeapons>(*this);
   sheet_ = RES::PlayerData();
 }
 
 void GunManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunWeapons>(*this);
 }
 
 void GunManager::OnStart() {
-  if (startWithoutRunClock && !isFirstInit && !engine().FindObjectOfType<IRunClock>()) StartGunManager(true);
+  if (startWithoutRunClock && !isFirstInit && !engine().directory().Find<IRunClock>(Reach::Active)) StartGunManager(true);
 }
 
 std::string GunManager::AssetName(const WeaponSO& weapon) {
@@ -219,7 +221,7 @@ void GunManager::UpdateCurrent() {
   Engine& e = engine();
   PlaySound("WeaponDestroy");
   auto weapon = GetWeaponSO(slot.idName);
-  if (auto* notice = e.FindObjectOfType<IWeaponBrokenNotice>()) notice->ShowWeaponBroken(weapon);
+  if (auto* notice = e.directory().Find<IWeaponBrokenNotice>(Reach::Active)) notice->ShowWeaponBroken(weapon);
   weaponPlayers.erase(weaponPlayers.begin() + current_);
   current_ = -1;
   LoadWeaponFirst(true);

@@ -70,7 +70,7 @@ void ShowMessage(Object* o, bool shown) {
   o->SetActive(shown);
 }
 int RunWeaponCount(Engine& e) {
-  auto* weapons = e.FindObjectOfType<Kavrel::IRunWeapons>();
+  auto* weapons = e.directory().Find<Kavrel::IRunWeapons>(Reach::Active);
   return weapons ? static_cast<int>(weapons->WeaponPlayers().size()) : 0;
 }
 }  // namespace
@@ -220,7 +220,7 @@ void RandomWeapon::EveryFrame() {
   Engine& e = engine();
   if (!isCanTake || RunIsOver(e)) return;
   // Outside a run (the hub's development key drops one too) there are no slots to join.
-  if (!HordeServer::Of(e).RunWeapons()) return;
+  if (!e.directory().Find<IRunWeapons>(Reach::Active)) return;
   Object* p = PlayerOf(player, e);
   Object* full = object().Find("Canvas/WeaponIsFull");
   if (!Within(p, object().position(), radius)) {
@@ -247,7 +247,7 @@ void RandomWeapon::Claim() {
   isClaim = false;
   Engine& e = engine();
   auto weapon = e.assets().Load<WeaponSO>("Weapon/" + id);
-  if (auto* weapons = e.FindObjectOfType<IRunWeapons>(); weapons && weapon) weapons->TambahSenjata(weapon);
+  if (auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active); weapons && weapon) weapons->TambahSenjata(weapon);
   Sound("GetWeapon");
   e.Destroy(&object());
 }
@@ -316,7 +316,7 @@ void SaveArea::EveryFrame() {
   if (cooldown) cooldown->SetFillAmount(fill_.fill);
   ShowFill(groupLoading, fill_.fill, radius);
   if (!full) return;
-  if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(true);
+  if (auto* end = e.directory().Find<IRunEnd>(Reach::Active)) end->Gameover(true);
   e.Destroy(&object());
 }
 

@@ -63,7 +63,7 @@ void RegisterRunTraceFields(platform::Engine& engine) {
   });
   // The car the player drives: its object's name, its speed in metres a second, its health.
   engine.trace().Add("vehicle", [e]() -> std::optional<platform::Json> {
-    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) {
+    for (Kavrel::IDriver* driver : e->directory().All<Kavrel::IDriver>()) {
       platform::Object* car = driver->IsDriving() ? driver->Car() : nullptr;
       if (!car) continue;
       auto* body = car->GetComponent<platform::Rigidbody>();
@@ -80,7 +80,7 @@ void RegisterRunTraceFields(platform::Engine& engine) {
     auto* end = platform::EngineSingleton<Kavrel::GameoverManager>::In(*e);
     auto* pause = platform::EngineSingleton<Kavrel::PauseManager>::In(*e);
     bool driving = false;
-    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) driving = driving || driver->IsDriving();
+    for (Kavrel::IDriver* driver : e->directory().All<Kavrel::IDriver>()) driving = driving || driver->IsDriving();
     platform::Json victory = nullptr;
     if (end && end->result()) victory = *end->result();
     return platform::Json{{"timeRemaining", static_cast<int>(clock->timeRemaining)},
@@ -94,7 +94,7 @@ void RegisterRunTraceFields(platform::Engine& engine) {
                           {"driving", driving}};
   });
   engine.trace().Add("attack", [e]() -> std::optional<platform::Json> {
-    auto* attack = e->FindObjectOfType<Kavrel::AttackSystem>();
+    auto* attack = e->directory().Find<Kavrel::AttackSystem>(platform::Reach::Active);
     if (!attack) return std::nullopt;
     platform::Json weapon = nullptr;
     int slots = 0;

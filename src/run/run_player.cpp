@@ -16,8 +16,8 @@ Object* Character(Engine& engine) {
 }
 
 bool RunIsOver(Engine& engine) {
-  // Asked by every chest and pointer each frame: kept by the horde server, not searched for.
-  auto* end = HordeServer::Of(engine).RunEnd();
+  // Asked by every chest and pointer each frame: listed, not searched for (inactive ones count).
+  auto* end = engine.directory().Find<IRunEnd>();
   return end && end->IsGameover();
 }
 

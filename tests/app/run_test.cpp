@@ -44,6 +44,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // The run's weapon slots as the run sees them: a fresh run gets a pistol.
 struct Guns : Component, Kavrel::IRunWeapons {
   static constexpr const char* kTypeName = "Test.Guns";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunWeapons>(*this); }
   static void Describe(TypeBuilder<Guns>&) {}
   std::vector<WeaponPlayer> slots;
   std::vector<bool> starts;  // StartGunManager's argument, call by call
@@ -66,6 +67,7 @@ struct Guns : Component, Kavrel::IRunWeapons {
 // The car driving on the player: while `driving` the player sits in `car`.
 struct Driver : Component, Kavrel::IDriver {
   static constexpr const char* kTypeName = "Test.Driver";
+  void OnWake() override { engine().directory().Register<Kavrel::IDriver>(*this); }
   static void Describe(TypeBuilder<Driver>&) {}
   bool driving = false;
   Handle<Object> car;
@@ -76,6 +78,7 @@ struct Driver : Component, Kavrel::IDriver {
 
 struct Horde : Component, Kavrel::ISummoner {
   static constexpr const char* kTypeName = "Test.Horde";
+  void OnWake() override { engine().directory().Register<Kavrel::ISummoner>(*this); }
   static void Describe(TypeBuilder<Horde>&) {}
   int freezes = 0;
   void SpawnVehicle() override {}
