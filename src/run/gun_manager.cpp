@@ -61,7 +61,8 @@ void GunManager::OnDestroy() {
 }
 
 void GunManager::OnStart() {
-  if (startWithoutRunClock && !isFirstInit && !engine().directory().Find<IRunClock>(Reach::Active)) StartGunManager(true);
+  if (startWithoutRunClock && !isFirstInit && !engine().directory().Find<IRunClock>(Reach::Active))
+    StartGunManager(true);
 }
 
 std::string GunManager::AssetName(const WeaponSO& weapon) {

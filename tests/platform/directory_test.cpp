@@ -50,7 +50,7 @@ TEST(Directory, ReturnsTheEarliestRegisteredThatIsStillThereAndReached) {
     const char* who;
     const char* find;  // Find with Reach::Any
     const char* findActive;
-    const char* all;   // All with Reach::Any
+    const char* all;  // All with Reach::Any
   };
   struct Case {
     const char* name;
@@ -60,16 +60,24 @@ TEST(Directory, ReturnsTheEarliestRegisteredThatIsStillThereAndReached) {
       {"a second registrant: the first stays the one found",
        {{Make, "A", "A", "A", "A"}, {Make, "B", "A", "A", "A B"}, {Leave, "A", "B", "B", "B"}}},
       {"leave: only the one leaving goes",
-       {{Make, "A", "A", "A", "A"}, {Make, "B", "A", "A", "A B"}, {Make, "C", "A", "A", "A B C"},
-        {Leave, "B", "A", "A", "A C"}, {Leave, "B", "A", "A", "A C"}}},
+       {{Make, "A", "A", "A", "A"},
+        {Make, "B", "A", "A", "A B"},
+        {Make, "C", "A", "A", "A B C"},
+        {Leave, "B", "A", "A", "A C"},
+        {Leave, "B", "A", "A", "A C"}}},
       {"registering again keeps the first place",
        {{Make, "A", "A", "A", "A"}, {Make, "B", "A", "A", "A B"}, {Again, "A", "A", "A", "A B"}}},
       {"destroyed: gone from the frame's end, also when it never left",
-       {{Make, "A", "A", "A", "A"}, {Make, "B", "A", "A", "A B"}, {Destroy, "A", "B", "B", "B"},
+       {{Make, "A", "A", "A", "A"},
+        {Make, "B", "A", "A", "A B"},
+        {Destroy, "A", "B", "B", "B"},
         {DestroySilently, "B", "-", "-", "-"}}},
       {"inactive: listed, but not reached by an active-only look-up",
-       {{Make, "A", "A", "A", "A"}, {Make, "B", "A", "A", "A B"}, {Off, "A", "A", "B", "A B"},
-        {Off, "B", "A", "-", "A B"}, {On, "A", "A", "A", "A B"}}},
+       {{Make, "A", "A", "A", "A"},
+        {Make, "B", "A", "A", "A B"},
+        {Off, "A", "A", "B", "A B"},
+        {Off, "B", "A", "-", "A B"},
+        {On, "A", "A", "A", "A B"}}},
       {"an object that was never active has not woken and is not listed",
        {{MakeAsleep, "A", "-", "-", "-"}, {Make, "B", "B", "B", "B"}, {Wake, "A", "B", "B", "B A"}}},
   };
@@ -85,9 +93,7 @@ TEST(Directory, ReturnsTheEarliestRegisteredThatIsStillThereAndReached) {
     for (const Step& s : c.steps) {
       SCOPED_TRACE("step " + std::to_string(i++) + " on " + s.who);
       switch (s.op) {
-        case Make:
-          e.CreateObject(s.who)->AddComponent<Greeter>();
-          break;
+        case Make: e.CreateObject(s.who)->AddComponent<Greeter>(); break;
         case MakeAsleep: {
           Object* o = e.CreateObject(s.who);
           o->SetActive(false);
@@ -95,18 +101,10 @@ TEST(Directory, ReturnsTheEarliestRegisteredThatIsStillThereAndReached) {
           break;
         }
         case Wake:
-        case On:
-          object(s.who)->SetActive(true);
-          break;
-        case Off:
-          object(s.who)->SetActive(false);
-          break;
-        case Leave:
-          e.directory().Leave<IGreeter>(*object(s.who)->GetComponent<Greeter>());
-          break;
-        case Again:
-          e.directory().Register<IGreeter>(*object(s.who)->GetComponent<Greeter>());
-          break;
+        case On: object(s.who)->SetActive(true); break;
+        case Off: object(s.who)->SetActive(false); break;
+        case Leave: e.directory().Leave<IGreeter>(*object(s.who)->GetComponent<Greeter>()); break;
+        case Again: e.directory().Register<IGreeter>(*object(s.who)->GetComponent<Greeter>()); break;
         case Destroy:
         case DestroySilently:
           object(s.who)->GetComponent<Greeter>()->leaves = s.op == Destroy;
