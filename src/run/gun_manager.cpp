@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/projectile_mover.h"
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "platform/anim/animation.h"
@@ -12,8 +13,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "progress/data.h"
-#include "combat/projectile_mover.h"
 #include "progress/run_clock.h"
+#include "run/run_player.h"
 
 using namespace platform;
 
@@ -340,7 +341,7 @@ void Gun::EveryFrame() {
   currtentRate -= e.time().deltaTime;
   if (currtentRate >= 0) return;
   currtentRate = fireRate;
-  Object* enemy = e.FindWithTag("Enemy");
+  Object* enemy = HeldWithTag(target_, e, "Enemy");
   if (!enemy) return;
   Object* point = firepoint ? firepoint.get() : &object();
   point->LookAt(enemy->position());

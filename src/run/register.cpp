@@ -14,6 +14,7 @@
 #include "run/driving.h"
 #include "run/game_play_manager.h"
 #include "run/gameover_manager.h"
+#include "run/guidance.h"
 #include "run/gun_manager.h"
 #include "run/interaction_zone.h"
 #include "run/level.h"
