@@ -23,6 +23,7 @@ class Object;
 
 namespace Kavrel {
 class SkillSO;
+struct RunFacts;
 }
 
 namespace holdout {
@@ -82,9 +83,9 @@ class Autoplay {
   void Hub(platform::Engine& e, double now);
   void Play(platform::Engine& e, double now);
   // The cards and the end screen; true while one of them holds the run.
-  bool Panels(platform::Engine& e, double now);
+  bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
   // In a car, or getting into one; true when the car has the steer.
-  bool Car(platform::Engine& e, double now, int enemiesNear);
+  bool Car(platform::Engine& e, double now, int enemiesNear, const Kavrel::RunFacts& facts);
   bool Click(platform::Engine& e, const std::string& path);
   bool Click(platform::Engine& e, platform::Object* o);
   void Stick(platform::Engine& e, platform::Vec2 v);
