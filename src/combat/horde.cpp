@@ -8,9 +8,10 @@ using namespace platform;
 
 namespace Kavrel {
 
-void HordeServer::Refresh() {
+void HordeServer::FrameStart() { Snapshot(); }
+
+void HordeServer::Snapshot() {
   Engine& e = engine();
-  if (frame_ == e.time().frameCount) return;
   frame_ = e.time().frameCount;
   Object* player = player_.get();
   if (!player || player->destroyed() || !player->CompareTag("Player")) player = e.FindWithTag("Player");

@@ -27,7 +27,8 @@ class HordeServer : public platform::Server {
 
   // The player, or none; looked up at most once a frame.
   platform::Object* Player();
-  // Its position and whether its health is above 0, as of the frame's first question.
+  // Its position (the car's while it drives) and whether its health is above 0, as of the frame's
+  // start: every zombie of a frame sees the same player, wherever the frame moves it.
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
 
@@ -35,10 +36,17 @@ class HordeServer : public platform::Server {
   // missing or not a level, and then enemies are not scaled by it.
   const IMapLevel* MapLevel(int map);
 
+  // Takes the frame's snapshot of the player.
+  void FrameStart() override;
   void SceneChanged(const std::string&) override;
 
  private:
-  void Refresh();
+  // The snapshot; a question in a frame that has none yet (the server was made during it, or the
+  // scene changed) takes it then.
+  void Snapshot();
+  void Refresh() {
+    if (frame_ != engine().time().frameCount) Snapshot();
+  }
   platform::Handle<platform::Object> player_;
   platform::Handle<HealthSystem> playerHealth_;
   int64_t frame_ = -1;
