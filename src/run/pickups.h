@@ -2,8 +2,8 @@
 // What the player collects or walks into during a run: the skill and weapon chests, a dropped
 // weapon, a health pickup and the helicopter's landing zone. Each measures the straight-line
 // distance from the player (tag "Player") once a frame; "within" is strictly below the radius.
-// The player object is inactive while it drives, so each looks it up again when it is missing and
-// takes a missing player as outside. Nothing here acts once the run is over.
+// The player object is inactive while it drives: each holds it meanwhile and takes it as outside,
+// and looks it up again only once it is gone (HeldPlayer). Nothing here acts once the run is over.
 #include <memory>
 #include <string>
 #include <vector>

@@ -216,8 +216,8 @@ class Engine {
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
   // Finds over active objects, in creation order. FindObjectOfType<T> and FindObjectsOfType<T>
-  // take any type a component derives from, so game code finds the scene's implementation of an
-  // interface (combat/links.h) with them; objects being destroyed are skipped.
+  // take any type a component derives from; they walk every object, so parts that others look
+  // for often register in directory() instead. Objects being destroyed are skipped.
   Object* FindWithTag(std::string_view tag) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
   // A root name, or a path from a root ("Canvas/Notice/popup").
