@@ -246,7 +246,7 @@ void Autoplay::Play(Engine& e, double now) {
   if (now < nextAction_) return;
   nextAction_ = now + kSteerPace;
   // Everything below reads the game as it stands before this frame; only input is queued.
-  const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e);
+  const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e, &player_);
   if (Panels(e, now, facts)) return;
   Object* player = facts.player;
   const Crowd around = player ? CrowdAround(e, Flat(player->position()), kWary) : Crowd{};
@@ -427,7 +427,7 @@ void Autoplay::AfterFrame(Engine& e) {
   if (stage_ == Stage::Run && !runs_.empty()) {
     AutoplayRun& run = runs_.back();
     run.secondsSurvived += e.time().deltaTime;
-    const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e);
+    const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e, &player_);
     const RunReadout r = ReadRun(facts);
     if (facts.victory) run.victory = facts.victory;
     if (r.kills) run.kills = r.kills;

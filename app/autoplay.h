@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/math.h"
 #include "platform/core/asset.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace platform {
 class Engine;
@@ -108,6 +109,7 @@ class Autoplay {
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
   std::optional<int> lastHealth_;
+  platform::Handle<platform::Object> player_;  // the player, held between readings
   std::optional<int> exitCode_;
   std::string message_;
 };

@@ -14,6 +14,7 @@
 #include "run/gameover_manager.h"
 #include "run/gun_manager.h"
 #include "run/reward_manager.h"
+#include "run/run_player.h"
 #include "run/target_system.h"
 #include "run/zombie_manager.h"
 
@@ -35,7 +36,7 @@ std::shared_ptr<T> SharedIfThere(Engine& e, const char* path) {
 
 }  // namespace
 
-RunFacts ReadRunFacts(Engine& e) {
+RunFacts ReadRunFacts(Engine& e, Handle<Object>* heldPlayer) {
   RunFacts f;
   f.scene = e.activeSceneName();
   f.gameTime = e.time().time;
@@ -76,7 +77,7 @@ RunFacts ReadRunFacts(Engine& e) {
     f.zombiesAlive = alive;
   }
 
-  f.player = e.FindWithTag("Player");
+  f.player = heldPlayer ? HeldWithTag(*heldPlayer, e, "Player") : e.FindWithTag("Player");
   if (f.player)
     if (auto* health = f.player->GetComponent<HealthSystem>()) {
       f.health = health->health;

@@ -81,6 +81,8 @@ struct RunFacts {
   std::optional<int> dealt;
 };
 
-RunFacts ReadRunFacts(platform::Engine& e);
+// `heldPlayer`, for a reader that reads every frame: the player is held there while it stays (see
+// HeldWithTag, run_player.h) instead of being looked up at each reading.
+RunFacts ReadRunFacts(platform::Engine& e, platform::Handle<platform::Object>* heldPlayer = nullptr);
 
 }  // namespace Kavrel
