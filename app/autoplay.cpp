@@ -14,9 +14,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_server.h"
 #include "progress/data.h"
-#include "run/game_play_manager.h"
-#include "run/gameover_manager.h"
 #include "run/reward_manager.h"
+#include "run/run_facts.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -113,11 +112,6 @@ Crowd CrowdAround(Engine& e, Vec2 p, float radius) {
   }
   if (c.surround) c.centroid /= static_cast<float>(c.surround);
   return c;
-}
-
-Kavrel::IDriver* Driver(Engine& e) {
-  auto drivers = e.FindObjectsOfType<Kavrel::IDriver>(true);  // inactive while it drives
-  return drivers.empty() ? nullptr : drivers.front();
 }
 
 bool Hurt(const Object* car) {
@@ -251,18 +245,19 @@ void Autoplay::Play(Engine& e, double now) {
   }
   if (now < nextAction_) return;
   nextAction_ = now + kSteerPace;
-  if (Panels(e, now)) return;
-  Object* player = FindPlayer(e);
+  // Everything below reads the game as it stands before this frame; only input is queued.
+  const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e, &player_);
+  if (Panels(e, now, facts)) return;
+  Object* player = facts.player;
   const Crowd around = player ? CrowdAround(e, Flat(player->position()), kWary) : Crowd{};
-  if (Car(e, now, around.count) || !player) return;
+  if (Car(e, now, around.count, facts) || !player) return;
   const Vec2 p = Flat(player->position());
   const float nearest = around.nearest;
   const int crowded = around.crowded, surround = around.surround;
   const Vec2 away = around.away, centroid = around.centroid;
 
   // Once the helicopter is coming, the landing zone is all that matters: stand in it to win.
-  Kavrel::GamePlayManager* clock = EngineSingleton<Kavrel::GamePlayManager>::In(e);
-  const bool helicopter = clock && clock->isOver;
+  const bool helicopter = facts.manager && facts.manager->helicopter;
   Object* target = nullptr;
   float best = 0;
   for (Object* o : e.FindAllWithTag(helicopter ? "SaveAreaPoint" : "LootBox")) {
@@ -316,15 +311,15 @@ void Autoplay::Play(Engine& e, double now) {
   }
 }
 
-bool Autoplay::Panels(Engine& e, double now) {
+bool Autoplay::Panels(Engine& e, double now, const Kavrel::RunFacts& facts) {
   // The end screen's continue, then the level-up cards, at a reader's pace.
-  if (Kavrel::GameoverManager* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->isGameover) {
+  if (facts.over) {
     Stick(e, Vec2(0));
     if (Click(e, kContinue)) nextAction_ = now + kMenuPace;
     return true;
   }
   Kavrel::RewardManager* cards = EngineSingleton<Kavrel::RewardManager>::In(e);
-  if (!cards || !cards->isShowup) {
+  if (!cards || !facts.levelUpShown) {
     cardsSince_ = -1;
     return false;
   }
@@ -342,11 +337,10 @@ bool Autoplay::Panels(Engine& e, double now) {
   return true;
 }
 
-bool Autoplay::Car(Engine& e, double now, int enemiesNear) {
-  Kavrel::IDriver* driver = Driver(e);
+bool Autoplay::Car(Engine& e, double now, int enemiesNear, const Kavrel::RunFacts& facts) {
+  Kavrel::IDriver* driver = facts.driver;
   if (!driver) return false;
-  Kavrel::GamePlayManager* clock = EngineSingleton<Kavrel::GamePlayManager>::In(e);
-  const bool helicopter = clock && clock->isOver;
+  const bool helicopter = facts.manager && facts.manager->helicopter;
   Object* car = driver->Car();
   if (!driver->IsDriving()) {
     if (driving_) nextRideAt_ = now + kRideRest;
@@ -433,13 +427,13 @@ void Autoplay::AfterFrame(Engine& e) {
   if (stage_ == Stage::Run && !runs_.empty()) {
     AutoplayRun& run = runs_.back();
     run.secondsSurvived += e.time().deltaTime;
-    RunReadout r = ReadRun(e);
-    if (auto* end = EngineSingleton<Kavrel::GameoverManager>::In(e); end && end->result()) run.victory = end->result();
+    const Kavrel::RunFacts facts = Kavrel::ReadRunFacts(e, &player_);
+    const RunReadout r = ReadRun(facts);
+    if (facts.victory) run.victory = facts.victory;
     if (r.kills) run.kills = r.kills;
-    if (DATA* store = EngineSingleton<DATA>::In(e)) run.damageDealt = store->playerData.lifetimeStats.dealDamage - dealtAtStart_;
+    if (facts.dealt) run.damageDealt = *facts.dealt - dealtAtStart_;
     if (!pendingPick_.empty()) {
-      auto* cards = EngineSingleton<Kavrel::RewardManager>::In(e);
-      if (!cards || !cards->isShowup) {
+      if (!facts.levelUpShown) {
         run.levelUpPicks.push_back(pendingPick_);
         pendingPick_.clear();
       }

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/math.h"
 #include "platform/core/asset.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace platform {
 class Engine;
@@ -23,6 +24,7 @@ class Object;
 
 namespace Kavrel {
 class SkillSO;
+struct RunFacts;
 }
 
 namespace holdout {
@@ -82,9 +84,9 @@ class Autoplay {
   void Hub(platform::Engine& e, double now);
   void Play(platform::Engine& e, double now);
   // The cards and the end screen; true while one of them holds the run.
-  bool Panels(platform::Engine& e, double now);
+  bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
   // In a car, or getting into one; true when the car has the steer.
-  bool Car(platform::Engine& e, double now, int enemiesNear);
+  bool Car(platform::Engine& e, double now, int enemiesNear, const Kavrel::RunFacts& facts);
   bool Click(platform::Engine& e, const std::string& path);
   bool Click(platform::Engine& e, platform::Object* o);
   void Stick(platform::Engine& e, platform::Vec2 v);
@@ -107,6 +109,7 @@ class Autoplay {
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
   std::optional<int> lastHealth_;
+  platform::Handle<platform::Object> player_;  // the player, held between readings
   std::optional<int> exitCode_;
   std::string message_;
 };

@@ -4,28 +4,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "combat/health_system.h"
-#include "combat/links.h"
-#include "combat/player_so.h"
-#include "combat/weapon_so.h"
-#include "platform/core/assets.h"
 #include "platform/core/engine.h"
-#include "progress/run_clock.h"
+#include "run/run_facts.h"
 
 namespace holdout {
 using namespace platform;
 
 namespace {
-
-// The path RES reads the list at; RES itself needs a running frame, and a watcher reads between frames.
-constexpr const char* kEnemyList = "Manager/Enemies";
-constexpr const char* kStatSheet = "Manager/PlayerData";
-
-// Only what the game has loaded itself: a watcher that loaded resources would change the run.
-template <class T>
-std::shared_ptr<T> SharedIfThere(Engine& e, const char* path) {
-  return std::dynamic_pointer_cast<T>(e.assets().Loaded(path));
-}
 
 std::string Clock(const RunReadout& r) {
   auto mmss = [](double s) {
@@ -48,35 +33,20 @@ std::string Or(const std::optional<T>& v) {
 
 }  // namespace
 
-Object* FindPlayer(Engine& e) { return e.FindWithTag("Player"); }
+RunReadout ReadRun(Engine& e) { return ReadRun(Kavrel::ReadRunFacts(e)); }
 
-RunReadout ReadRun(Engine& e) {
+RunReadout ReadRun(const Kavrel::RunFacts& f) {
   RunReadout r;
-  r.scene = e.activeSceneName();
-  r.gameTime = e.time().time;
-  if (auto* clock = e.FindObjectOfType<Kavrel::IRunClock>()) {
-    r.timeRemaining = clock->GetTimeRemain();
-    if (int k = clock->EnemyCount(); k >= 0) r.kills = k;
-    if (int c = clock->CoinGain(); c >= 0) r.coinsGained = c;
-  }
-  if (auto list = SharedIfThere<ObjectList>(e, kEnemyList)) {
-    int alive = 0;
-    for (auto& h : list->items)
-      if (h) ++alive;
-    r.zombiesAlive = alive;
-  }
-  if (Object* player = FindPlayer(e))
-    if (auto* health = player->GetComponent<Kavrel::HealthSystem>()) {
-      r.health = health->health;
-      r.maxHealth = health->maxHealth;
-    }
-  // With run weapons, the weapon in hand counts once the slots have started (before that the sheet
-  // still holds the hub's weapon).
-  auto* weapons = e.FindObjectOfType<Kavrel::IRunWeapons>();
-  if (weapons) r.slots = static_cast<int>(weapons->WeaponPlayers().size());
-  if (auto sheet = SharedIfThere<Kavrel::PlayerSO>(e, kStatSheet);
-      sheet && sheet->weapon && FindPlayer(e) && (!weapons || !weapons->WeaponPlayers().empty()))
-    r.weapon = sheet->weapon->nama;
+  r.scene = f.scene;
+  r.gameTime = f.gameTime;
+  r.timeRemaining = f.timeRemaining;
+  r.zombiesAlive = f.zombiesAlive;
+  r.kills = f.kills;
+  r.coinsGained = f.coinsGained;
+  r.health = f.health;
+  r.maxHealth = f.maxHealth;
+  r.weapon = f.weapon;
+  r.slots = f.slots;
   return r;
 }
 

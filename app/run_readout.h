@@ -1,16 +1,17 @@
 #pragma once
-// What a watcher of a run can read of it, through the game's typed interfaces only: the run clock
-// (progress/run_clock.h), the player's health, the stat sheet and the shared list of living
-// enemies. A part the scene lacks reads as absent. Used by the progress lines of a headless run and
-// by the bot's result.
+// What the progress lines of a headless run and the bot's result show of a run: the part of the
+// run's facts (run/run_facts.h) they print. A part the scene lacks reads as absent.
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 namespace platform {
 class Engine;
-class Object;
 }  // namespace platform
+
+namespace Kavrel {
+struct RunFacts;
+}
 
 namespace holdout {
 
@@ -26,8 +27,7 @@ struct RunReadout {
 };
 
 RunReadout ReadRun(platform::Engine& e);
-// The player's object (tag "Player"), or none.
-platform::Object* FindPlayer(platform::Engine& e);
+RunReadout ReadRun(const Kavrel::RunFacts& facts);
 
 // One line a game minute on stderr while a headless run goes.
 class ProgressLines {

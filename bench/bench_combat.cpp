@@ -57,6 +57,7 @@ BENCHMARK(BM_LoadStats)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The run clock as health sees it; it only counts.
 struct CountingClock : platform::Component, Kavrel::IRunClock {
   static constexpr const char* kTypeName = "Bench.RunClock";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   int coins = 0, kills = 0;
   bool HitAndDeathEffects() const override { return false; }
   void AddCoinGain(int c) override { coins += c; }

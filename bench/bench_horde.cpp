@@ -30,6 +30,7 @@ constexpr float kDt = 1 / 60.0f;
 class BenchClock : public Component, public Kavrel::IRunClock {
  public:
   static constexpr const char* kTypeName = "Bench.RunClock";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   int kills = 0, coins = 0;
   bool HitAndDeathEffects() const override { return false; }
   void AddCoinGain(int c) override { coins += c; }

@@ -100,7 +100,7 @@ void HealthSystem::OnStart() {
 }
 
 bool HealthSystem::HitAndDeathEffects() const {
-  auto* clock = HordeServer::Of(engine()).RunClock();
+  auto* clock = engine().directory().Find<IRunClock>(Reach::Active);
   return clock && clock->HitAndDeathEffects();
 }
 
@@ -249,7 +249,7 @@ void HealthSystem::Die() {
   if (dieFX && HitAndDeathEffects()) SpawnEffect(dieFX, nullptr);
   if (tag == kPlayerTag) {
     if (DATA::d) DATA::d->playerData.lifetimeStats.die += 1;
-    if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(false);
+    if (auto* end = e.directory().Find<IRunEnd>(Reach::Active)) end->Gameover(false);
   }
   if (destroyOnDeath) e.Destroy(&object(), destroyDelay);
   if (auto* animator = object().GetComponentInChildren<Animator>()) {
@@ -297,16 +297,16 @@ void HealthSystem::EnemyRewards() {
       DATA::d->playerData.ModifyCoin(coins);
       DATA::d->SaveData();
     }
-    if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddCoinGain(coins);
+    if (auto* clock = e.directory().Find<IRunClock>(Reach::Active)) clock->AddCoinGain(coins);
   }
-  if (auto* clock = HordeServer::Of(e).RunClock()) clock->AddEnemyCount(1);
+  if (auto* clock = e.directory().Find<IRunClock>(Reach::Active)) clock->AddEnemyCount(1);
 }
 
 void HealthSystem::Wreck() {
   Engine& e = engine();
   // The driver leaves: the driving component on the player's child "Driving" (which is inactive
   // while its player sits in the car).
-  for (IDriver* driver : e.FindObjectsOfType<IDriver>(true)) {
+  for (IDriver* driver : e.directory().All<IDriver>()) {
     if (!driver->IsDriving()) continue;
     if (Object* car = driver->Car(); car && car != &object()) continue;
     driver->ExitDrive();
@@ -318,9 +318,9 @@ void HealthSystem::Wreck() {
       if (c->type().name.ends_with("Renderer")) c->SetEnabled(true);
   if (auto* body = object().GetComponent<Rigidbody>()) body->SetDrag(1);
   e.Destroy(&object(), kWreckSeconds);
-  if (auto* summoner = e.FindObjectOfType<ISummoner>()) summoner->SpawnVehicle();
+  if (auto* summoner = e.directory().Find<ISummoner>(Reach::Active)) summoner->SpawnVehicle();
   ExplodeSoundLater(this);
-  if (auto* clock = e.FindObjectOfType<IRunClock>()) {
+  if (auto* clock = e.directory().Find<IRunClock>(Reach::Active)) {
     Object* camera = clock->CarCamera();
     if (auto* shake = camera ? camera->GetComponentInChildren<FeedbackPlayer>() : nullptr) shake->Play();
   }

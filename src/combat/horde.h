@@ -2,7 +2,8 @@
 // What every enemy of a horde reads each frame, found once for all of them: the player (the
 // object tagged "Player", which is the summoner's player), where it stands and whether it lives,
 // and the map's scale factors. A thousand zombies asking the scene the same questions every frame is the cost
-// this keeps away.
+// this keeps away. The run's other parts (its clock, its end, its weapon slots) are in the
+// engine's directory.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,6 @@ namespace Kavrel {
 
 class HealthSystem;
 class IMapLevel;
-class IRunClock;
-class IRunEnd;
-class IRunWeapons;
 
 class HordeServer : public platform::Server {
  public:
@@ -29,40 +27,28 @@ class HordeServer : public platform::Server {
 
   // The player, or none; looked up at most once a frame.
   platform::Object* Player();
-  // Its position and whether its health is above 0, as of the frame's first question.
+  // Its position (the car's while it drives) and whether its health is above 0, as of the frame's
+  // start: every zombie of a frame sees the same player, wherever the frame moves it.
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
-
-  // The scene's run clock, or none; a missing one is looked for again at most once a frame, so
-  // a frame in which hundreds of zombies die searches the scene once, not at every death.
-  IRunClock* RunClock();
-  // The scene's run end (inactive ones count) and its weapon slots (active only), as
-  // FindObjectOfType finds them; the one found is kept while it stays there, and a missing one is
-  // looked for again at most once a frame. Every pickup on the ground asks both every frame.
-  IRunEnd* RunEnd();
-  IRunWeapons* RunWeapons();
 
   // The level asset "Map/Map" + map, loaded once; none (with a log line, once) when it is
   // missing or not a level, and then enemies are not scaled by it.
   const IMapLevel* MapLevel(int map);
 
+  // Takes the frame's snapshot of the player.
+  void FrameStart() override;
   void SceneChanged(const std::string&) override;
 
  private:
-  void Refresh();
+  // The snapshot; a question in a frame that has none yet (the server was made during it, or the
+  // scene changed) takes it then.
+  void Snapshot();
+  void Refresh() {
+    if (frame_ != engine().time().frameCount) Snapshot();
+  }
   platform::Handle<platform::Object> player_;
-  platform::Handle<platform::Component> summoner_;  // the scene's ISummoner, when there is one
   platform::Handle<HealthSystem> playerHealth_;
-  platform::Handle<platform::Component> clock_;
-  int64_t clockMissed_ = -1;
-  struct Kept {
-    platform::Handle<platform::Component> component;
-    void* found = nullptr;  // the interface of `component`, saving a cast at every question
-    int64_t missed = -1;
-  };
-  template <class I>
-  I* FindKept(Kept& kept, bool includeInactive);
-  Kept runEnd_, runWeapons_;
   int64_t frame_ = -1;
   platform::Vec3 position_{0};
   bool alive_ = true;

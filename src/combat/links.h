@@ -1,7 +1,8 @@
 #pragma once
 // How combat code reaches the run's components that are built in the folders above it (run/,
 // and control/ for the mover): small interfaces those components implement, found with
-// GetComponent<I>() on a known object or engine.FindObjectOfType<I>() in the scene. Where none is
+// GetComponent<I>() on a known object or in the engine's directory (engine.directory().Find<I>(),
+// platform/core/directory.h), where the run's components register as they wake. Where none is
 // there the step that needs it is skipped, so combat works in any scene. Content still reaches the
 // same components by their named operations; these are for code only.
 #include <memory>

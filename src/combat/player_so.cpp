@@ -218,8 +218,8 @@ void PlayerSO::LoadStats() {
 
   // 4. Whoever holds copies of sheet values takes the new ones.
   if (!engine) return;
-  if (auto* weapons = engine->FindObjectOfType<IRunWeapons>()) weapons->RefreshAllWeapon();
-  if (auto* clock = engine->FindObjectOfType<IRunClock>()) clock->RefreshAllVehicle();
+  if (auto* weapons = engine->directory().Find<IRunWeapons>(Reach::Active)) weapons->RefreshAllWeapon();
+  if (auto* clock = engine->directory().Find<IRunClock>(Reach::Active)) clock->RefreshAllVehicle();
 }
 
 }  // namespace Kavrel

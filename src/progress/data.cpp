@@ -178,7 +178,7 @@ void DATA::EveryFrame() {
 }
 
 void DATA::SkipRunClock() {
-  if (auto* clock = engine().FindObjectOfType<Kavrel::IRunClock>()) clock->SetRemainingTime(5);
+  if (auto* clock = engine().directory().Find<Kavrel::IRunClock>(Reach::Active)) clock->SetRemainingTime(5);
 }
 
 void DATA::DropRandomWeapon() {

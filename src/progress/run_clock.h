@@ -1,6 +1,7 @@
 #pragma once
 // The timed run's clock as the folders below the run see it. Implemented by the run manager
-// (Kavrel.GamePlayManager, run/); found with engine.FindObjectOfType<Kavrel::IRunClock>(). Called
+// (Kavrel.GamePlayManager, run/), which registers in the engine's directory; found with
+// engine.directory().Find<Kavrel::IRunClock>(platform::Reach::Active). Called
 // by health (effects switch, coin and kill counts, the car camera's shake), the stat sheet
 // (RefreshAllVehicle) and the store's development key G (SetRemainingTime). It lives here because the store, the lowest caller, is here.
 namespace platform {

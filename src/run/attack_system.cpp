@@ -54,7 +54,11 @@ void AttackSystem::Describe(TypeBuilder<AttackSystem>& t) {
   t.Operation("SpawnDoubleAttackFeedback", &AttackSystem::SpawnDoubleAttackFeedback);
 }
 
+void AttackSystem::OnDestroy() { engine().directory().Leave<AttackSystem>(*this); }
+
 void AttackSystem::OnWake() {
+  // Listed for the run's read-out (run_facts.h), which is asked while the player drives too.
+  engine().directory().Register<AttackSystem>(*this);
   inputChannel = InputChannel::Shared();
   playerData = RES::PlayerData();
   firePoint = object().Find("FirePoint");
@@ -84,10 +88,10 @@ void AttackSystem::OnJoystickUpdate(Vec2) { isCanceling = !attackLock; }
 
 void AttackSystem::EveryFrame() {
   Engine& e = engine();
-  // The run's managers are published per engine; a scene scan here would cost every frame a pass
+  // The run's managers are listed per engine; a scene scan here would cost every frame a pass
   // over the whole horde.
-  for (IRunPause* pause : {static_cast<IRunPause*>(PauseManager::instance), static_cast<IRunPause*>(RewardManager::instance)})
-    if (pause && pause->IsPaused()) return;
+  for (IRunPause* pause : e.directory().All<IRunPause>())
+    if (pause->IsPaused()) return;
   if (GameoverManager* end = GameoverManager::instance; end && end->IsGameover()) return;
   if (!playerData || playerData->currentHealth <= 0) return;
   if (inputChannel && inputChannel->IsDashing) {

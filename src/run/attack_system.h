@@ -71,6 +71,7 @@ class AttackSystem : public platform::Component, public IPlayerAttack {
   void OnWake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void EveryFrame() override;
 
   void StartAttack();

@@ -85,12 +85,16 @@ bool Driving::IsLiveCar(const Object* c) {
 
 VirtualCamera* Driving::DrivingCamera(Engine& e) {
   Object* cam = nullptr;
-  if (auto* clock = e.FindObjectOfType<IRunClock>()) cam = clock->CarCamera();
+  if (auto* clock = e.directory().Find<IRunClock>(Reach::Active)) cam = clock->CarCamera();
   if (!cam) cam = e.Find("Misc/VCamDream");
   return cam ? cam->GetComponent<VirtualCamera>() : nullptr;
 }
 
 // ---- First frame ----
+
+void Driving::OnWake() { engine().directory().Register<IDriver>(*this); }
+
+void Driving::OnDestroy() { engine().directory().Leave<IDriver>(*this); }
 
 void Driving::OnStart() {
   Engine& e = engine();
@@ -193,7 +197,7 @@ void Driving::Drive() {
   Engine& e = engine();
 
   if (auto sheet = RES::PlayerData()) sheet->isDriving = true;
-  if (auto* summoner = e.FindObjectOfType<ISummoner>()) summoner->SetPlayer(c);
+  if (auto* summoner = e.directory().Find<ISummoner>(Reach::Active)) summoner->SetPlayer(c);
   ShowListWeapon(false);
 
   who->SetParent(c);
@@ -262,7 +266,7 @@ void Driving::ExitDrive() {
   Engine& e = engine();
 
   if (auto sheet = RES::PlayerData()) sheet->isDriving = false;
-  if (auto* summoner = e.FindObjectOfType<ISummoner>()) summoner->SetPlayer(who);
+  if (auto* summoner = e.directory().Find<ISummoner>(Reach::Active)) summoner->SetPlayer(who);
   ShowListWeapon(true);
 
   if (who) {

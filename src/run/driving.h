@@ -60,6 +60,9 @@ class Driving : public platform::Component, public IDriver {
   platform::Handle<platform::Object> car;
   std::string targettag;
 
+  // Listed as the scene's IDriver from its wake to its destruction, inactive or not.
+  void OnWake() override;
+  void OnDestroy() override;
   void OnStart() override;
   void EveryFrame() override;
   void OnTriggerEnter(platform::Collider& other) override;

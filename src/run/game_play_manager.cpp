@@ -34,8 +34,14 @@ void GamePlayManager::Describe(TypeBuilder<GamePlayManager>& t) {
   t.Operation("RefreshAllVehicle", &GamePlayManager::RefreshAllVehicle);
 }
 
+void GamePlayManager::OnWake() {
+  instance = this;
+  engine().directory().Register<IRunClock, IWeaponBrokenNotice>(*this);
+}
+
 void GamePlayManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunClock, IWeaponBrokenNotice>(*this);
 }
 
 namespace {
@@ -85,7 +91,7 @@ void GamePlayManager::Begin() {
     Resume(save);
     return;
   }
-  if (auto* weapons = engine().FindObjectOfType<IRunWeapons>()) weapons->StartGunManager(true);
+  if (auto* weapons = engine().directory().Find<IRunWeapons>(Reach::Active)) weapons->StartGunManager(true);
   ShowStatusFight("Help Arrive In " + std::to_string(currentMap ? currentMap->totalMenit : 0) + " Minutes!",
                   kStartRibbonMs);
 }
@@ -104,7 +110,7 @@ void GamePlayManager::Resume(const InGameSave& save) {
   if (player)
     if (auto* weapons = player->GetComponent<IWeaponSystem>()) weapons->UpdateCharacter();
   store->playerData.mySkills = save.mySkill;
-  auto* slots = e.FindObjectOfType<IRunWeapons>();
+  auto* slots = e.directory().Find<IRunWeapons>(Reach::Active);
   if (slots) slots->WeaponPlayers() = save.myGun;
 
   // The sheet was built at the player's start, before the skills came back: build it again, and
@@ -150,7 +156,7 @@ void GamePlayManager::CatchFall() {
   fallCheckIn_ = 0.25f;
   Object* mover = ActivePlayer(e);
   if (!mover)  // driving: the character, and its driving part, are switched off meanwhile
-    for (IDriver* driver : e.FindObjectsOfType<IDriver>(true))
+    for (IDriver* driver : e.directory().All<IDriver>())
       if (driver->IsDriving() && (mover = driver->Car())) break;
   if (!mover || mover->position().y >= kFallenBelow) return;
   const Vec3 from = mover->position();
@@ -203,7 +209,7 @@ void GamePlayManager::EveryFrame() {
   }
   if (timeHelicopter <= 0 && !isDefeated) {
     isDefeated = true;
-    if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(false);
+    if (auto* end = e.directory().Find<IRunEnd>(Reach::Active)) end->Gameover(false);
     if (DATA::d) {
       DATA::d->playerData.inGameSave = InGameSave();
       DATA::d->SaveData();
@@ -318,7 +324,7 @@ void GamePlayManager::FillSnapshot(Engine& e, InGameSave& save) {
   Vec3 at = character ? character->position() : Vec3(0);
   auto sheet = RES::PlayerData();
   if (sheet && sheet->isDriving)
-    for (IDriver* driver : e.FindObjectsOfType<IDriver>(true))
+    for (IDriver* driver : e.directory().All<IDriver>())
       if (driver->IsDriving() && driver->Car()) at = driver->Car()->position();
   if (character)
     if (auto* health = character->GetComponent<HealthSystem>()) save.currentHP = health->health;
@@ -328,7 +334,7 @@ void GamePlayManager::FillSnapshot(Engine& e, InGameSave& save) {
   // Always copied, even when empty: a list emptied by breaks or discards must not bring back the
   // previous copy.
   save.mySkill = store->playerData.mySkills;
-  if (auto* weapons = e.FindObjectOfType<IRunWeapons>()) save.myGun = weapons->WeaponPlayers();
+  if (auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active)) save.myGun = weapons->WeaponPlayers();
 }
 
 void GamePlayManager::SetSave() {

@@ -77,7 +77,7 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
   // the slots); shared with the pause panel's way home.
   static void FillSnapshot(platform::Engine& engine, InGameSave& save);
 
-  void OnWake() override { instance = this; }
+  void OnWake() override;
   void OnStart() override;
   void EveryFrame() override;
   void OnPause(bool paused) override;

@@ -23,8 +23,14 @@ void GameoverManager::Describe(TypeBuilder<GameoverManager>& t) {
   t.Operation("GoNext", &GameoverManager::GoNext);
 }
 
+void GameoverManager::OnWake() {
+  instance = this;
+  engine().directory().Register<IRunEnd>(*this);
+}
+
 void GameoverManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunEnd>(*this);
 }
 
 int GameoverManager::Score(float timeGame, float timeRemaining, float timeHelicopter) {
@@ -35,7 +41,7 @@ int GameoverManager::Score(float timeGame, float timeRemaining, float timeHelico
 
 void GameoverManager::Gameover(bool isWIn) {
   Engine& e = engine();
-  for (ISummoner* summoner : e.FindObjectsOfType<ISummoner>()) summoner->FreezeZombies();
+  for (ISummoner* summoner : e.directory().All<ISummoner>(Reach::Active)) summoner->FreezeZombies();
   if (isGameover) return;
   isGameover = true;
   result_ = isWIn;
@@ -56,7 +62,7 @@ void GameoverManager::Gameover(bool isWIn) {
   std::snprintf(buf, sizeof buf, "%02d:%02d", score / 60, score % 60);
   if (txtSurviveTime) txtSurviveTime->text = buf;
   if (txtZombieCount) txtZombieCount->text = std::to_string(clock ? clock->enemyCount : 0);
-  auto* weapons = e.FindObjectOfType<IRunWeapons>();
+  auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active);
   if (txtWeaponUsed) txtWeaponUsed->text = "Weapon Used : " + std::to_string(weapons ? weapons->WeaponUsed() : 0);
   if (txtCoinGain) txtCoinGain->text = "+" + std::to_string(clock ? clock->coinGain : 0);
 

@@ -32,7 +32,7 @@ class GameoverManager : public platform::Component, public IRunEnd {
   // Seconds survived: the main clock's used part plus the helicopter phase's.
   static int Score(float timeGame, float timeRemaining, float timeHelicopter);
 
-  void OnWake() override { instance = this; }
+  void OnWake() override;
   void OnDestroy() override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/projectile_mover.h"
 #include "combat/res.h"
 #include "combat/run_links.h"
 #include "platform/anim/animation.h"
@@ -12,8 +13,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "progress/data.h"
-#include "combat/projectile_mover.h"
 #include "progress/run_clock.h"
+#include "run/run_player.h"
 
 using namespace platform;
 
@@ -51,15 +52,18 @@ void GunManager::Describe(TypeBuilder<GunManager>& t) {
 
 void GunManager::OnWake() {
   instance = this;
+  engine().directory().Register<IRunWeapons>(*this);
   sheet_ = RES::PlayerData();
 }
 
 void GunManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunWeapons>(*this);
 }
 
 void GunManager::OnStart() {
-  if (startWithoutRunClock && !isFirstInit && !engine().FindObjectOfType<IRunClock>()) StartGunManager(true);
+  if (startWithoutRunClock && !isFirstInit && !engine().directory().Find<IRunClock>(Reach::Active))
+    StartGunManager(true);
 }
 
 std::string GunManager::AssetName(const WeaponSO& weapon) {
@@ -219,7 +223,7 @@ void GunManager::UpdateCurrent() {
   Engine& e = engine();
   PlaySound("WeaponDestroy");
   auto weapon = GetWeaponSO(slot.idName);
-  if (auto* notice = e.FindObjectOfType<IWeaponBrokenNotice>()) notice->ShowWeaponBroken(weapon);
+  if (auto* notice = e.directory().Find<IWeaponBrokenNotice>(Reach::Active)) notice->ShowWeaponBroken(weapon);
   weaponPlayers.erase(weaponPlayers.begin() + current_);
   current_ = -1;
   LoadWeaponFirst(true);
@@ -337,7 +341,7 @@ void Gun::EveryFrame() {
   currtentRate -= e.time().deltaTime;
   if (currtentRate >= 0) return;
   currtentRate = fireRate;
-  Object* enemy = e.FindWithTag("Enemy");
+  Object* enemy = HeldWithTag(target_, e, "Enemy");
   if (!enemy) return;
   Object* point = firepoint ? firepoint.get() : &object();
   point->LookAt(enemy->position());

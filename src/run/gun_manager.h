@@ -121,6 +121,9 @@ class Gun : public platform::Component {
 
   void OnStart() override;
   void EveryFrame() override;
+
+ private:
+  platform::Handle<platform::Object> target_;  // the first enemy, held while it stays
 };
 
 }  // namespace Kavrel

@@ -4,15 +4,12 @@
 #include <cstdio>
 
 #include "combat/health_system.h"
-#include "combat/horde.h"
 #include "combat/links.h"
 #include "combat/res.h"
 #include "combat/skill_so.h"
 #include "combat/weapon_so.h"
-#include "platform/camera/camera.h"
 #include "platform/fx/text3d.h"
 #include "progress/sound.h"
-#include "run/game_play_manager.h"
 #include "run/reward_manager.h"
 #include "run/run_player.h"
 
@@ -25,11 +22,6 @@ void Sound(const char* key) {
 bool Driving() {
   auto sheet = Kavrel::RES::PlayerData();
   return sheet && sheet->isDriving;
-}
-// The remembered player, looked up again when it is gone or inactive.
-Object* PlayerOf(Handle<Object>& player, Engine& e) {
-  if (!player || !player->activeInHierarchy()) player = Kavrel::ActivePlayer(e);
-  return player.get();
 }
 // Moves a component's object under a random place with the tag, at its origin; false (and the
 // object left where it is) when there is none.
@@ -70,7 +62,7 @@ void ShowMessage(Object* o, bool shown) {
   o->SetActive(shown);
 }
 int RunWeaponCount(Engine& e) {
-  auto* weapons = e.FindObjectOfType<Kavrel::IRunWeapons>();
+  auto* weapons = e.directory().Find<Kavrel::IRunWeapons>(Reach::Active);
   return weapons ? static_cast<int>(weapons->WeaponPlayers().size()) : 0;
 }
 }  // namespace
@@ -85,12 +77,6 @@ bool ZoneFill::Step(bool inside, float waitTime, float dt) {
   }
   if (coolingDown) fill = std::min(1.0f, fill + (1 / waitTime) * dt);
   return fill >= 1;
-}
-
-std::string DistanceText(float metres) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.2fm", static_cast<double>(metres));
-  return buf;
 }
 
 }  // namespace Kavrel
@@ -138,7 +124,7 @@ void Reward3D::OnEnable() {
 void Reward3D::EveryFrame() {
   Engine& e = engine();
   if (Kavrel::RunIsOver(e)) return;
-  Object* p = PlayerOf(player, e);
+  Object* p = Kavrel::HeldPlayer(player, e);
   const bool inside = Kavrel::Within(p, object().position(), radius);
   if (inside) {
     if (!Driving()) {
@@ -220,8 +206,8 @@ void RandomWeapon::EveryFrame() {
   Engine& e = engine();
   if (!isCanTake || RunIsOver(e)) return;
   // Outside a run (the hub's development key drops one too) there are no slots to join.
-  if (!HordeServer::Of(e).RunWeapons()) return;
-  Object* p = PlayerOf(player, e);
+  if (!e.directory().Find<IRunWeapons>(Reach::Active)) return;
+  Object* p = HeldPlayer(player, e);
   Object* full = object().Find("Canvas/WeaponIsFull");
   if (!Within(p, object().position(), radius)) {
     ShowMessage(full, false);
@@ -247,7 +233,7 @@ void RandomWeapon::Claim() {
   isClaim = false;
   Engine& e = engine();
   auto weapon = e.assets().Load<WeaponSO>("Weapon/" + id);
-  if (auto* weapons = e.FindObjectOfType<IRunWeapons>(); weapons && weapon) weapons->TambahSenjata(weapon);
+  if (auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active); weapons && weapon) weapons->TambahSenjata(weapon);
   Sound("GetWeapon");
   e.Destroy(&object());
 }
@@ -270,7 +256,7 @@ Task Healing::Appear(Handle<Healing> self) {
 void Healing::EveryFrame() {
   Engine& e = engine();
   if (!isCanTake || RunIsOver(e)) return;
-  Object* p = PlayerOf(player, e);
+  Object* p = HeldPlayer(player, e);
   if (!Within(p, object().position(), radius)) return;
   Handle<Healing> self = this;
   Handle<Object> target = p;
@@ -307,7 +293,7 @@ void SaveArea::OnEnable() {
 void SaveArea::EveryFrame() {
   Engine& e = engine();
   if (RunIsOver(e)) return;
-  Object* p = PlayerOf(player, e);
+  Object* p = HeldPlayer(player, e);
   const bool inside = Within(p, object().position(), radius);
   if (inside && !Driving()) fill_.coolingDown = true;
   bool full = fill_.Step(inside, waitTime, e.time().deltaTime);
@@ -316,129 +302,8 @@ void SaveArea::EveryFrame() {
   if (cooldown) cooldown->SetFillAmount(fill_.fill);
   ShowFill(groupLoading, fill_.fill, radius);
   if (!full) return;
-  if (auto* end = e.FindObjectOfType<IRunEnd>()) end->Gameover(true);
+  if (auto* end = e.directory().Find<IRunEnd>(Reach::Active)) end->Gameover(true);
   e.Destroy(&object());
-}
-
-// ---- The 3D arrow ----
-
-void Arrow::Describe(TypeBuilder<Arrow>& t) {
-  t.Field("spriteHelicopter", &Arrow::spriteHelicopter);
-  t.Field("spriteBox", &Arrow::spriteBox);
-  t.Field("radius", &Arrow::radius);
-  t.Operation("Activate", &Arrow::Activate);
-  t.Operation("Deactivate", &Arrow::Deactivate);
-}
-
-void Arrow::OnEnable() {
-  Engine& e = engine();
-  player = ActivePlayer(e);
-  if (Object* label = e.FindWithTag("txtDistance")) txtDistance = label->GetComponent<Text>();
-  isActive = true;
-}
-
-void Arrow::OnStart() {
-  FindPlayerLater(this);
-  if (object().children().empty()) return;
-  Object* body = object().children()[0];
-  Vec3 forward = body->localRotation() * Vec3(0, 0, 1);
-  tween::LocalMove(*body, body->localPosition() + forward * 6.0f, 0.8f).SetLoops(-1, LoopType::Yoyo);
-}
-
-Task Arrow::FindPlayerLater(Handle<Arrow> self) {
-  co_await WaitMs(500);
-  if (self) self->player = ActivePlayer(self->engine());
-}
-
-void Arrow::Activate() {
-  if (!object().children().empty()) object().children()[0]->SetActive(true);
-  if (txtDistance) txtDistance->object().SetActive(true);
-}
-
-void Arrow::Deactivate() {
-  if (!object().children().empty()) object().children()[0]->SetActive(false);
-  if (txtDistance) txtDistance->object().SetActive(false);
-}
-
-void Arrow::EveryFrame() {
-  Engine& e = engine();
-  if (!isActive) return;
-  if (RewardManager::instance && RewardManager::instance->isShowup) return;
-  Object* p = PlayerOf(player, e);
-  if (!p) return;
-  Object* goal = nullptr;
-  std::shared_ptr<Sprite> icon;
-  if (GamePlayManager::instance && GamePlayManager::instance->isOver) {
-    goal = e.FindWithTag("SaveAreaPoint");
-    icon = spriteHelicopter;
-  } else {
-    if (!exitGate) exitGate = e.FindWithTag("LootBox");
-    goal = exitGate.get();
-    icon = spriteBox;
-  }
-  if (!goal) return;
-  Vec3 to = goal->position();
-  float distance = glm::distance(p->position(), to);
-  if (txtDistance) {
-    txtDistance->text = DistanceText(distance);
-    if (Object* img = txtDistance->object().Find("Image"))
-      if (auto* image = img->GetComponent<Image>()) image->sprite = icon;
-  }
-  Vec3 here = object().position();
-  Vec3 flat{to.x - here.x, 0, to.z - here.z};
-  if (glm::length(flat) > 1e-5f) object().SetRotation(LookRotation(glm::normalize(flat)));
-  if (distance < radius) Deactivate();
-  else Activate();
-  if (txtDistance) {
-    Object* plane = object().FindDeep("Plane");
-    auto screen = WorldToScreenPoint(e, (plane ? plane : &object())->position());
-    Object* label = &txtDistance->object();
-    auto* parent = label->parent() ? label->parent()->GetComponent<RectTransform>() : nullptr;
-    Vec2 local;
-    if (screen && parent && parent->ScreenToLocal(Vec2(screen->x, screen->y) + Vec2(47, -85), local))
-      label->SetLocalPosition({local.x, local.y, 0});
-  }
-  object().SetPosition(p->position() + Vec3(0, 2, 0));
-}
-
-// ---- The screen pointer ----
-
-EngineSingleton<DistanceReward> DistanceReward::instance;
-
-void DistanceReward::Describe(TypeBuilder<DistanceReward>& t) { t.Field("rt", &DistanceReward::rt); }
-
-void DistanceReward::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
-void DistanceReward::OnStart() {
-  Engine& e = engine();
-  if (Object* label = e.FindWithTag("txtDistance")) {
-    txtDistance = label->GetComponent<Text>();
-    if (label->parent()) arrow = label->parent()->Find("Arrow");
-  }
-}
-
-void DistanceReward::EveryFrame() {
-  Engine& e = engine();
-  if (!txtDistance) return;
-  Object* box = e.FindWithTag("LootBox");
-  if (!box) {
-    txtDistance->text = "";
-    return;
-  }
-  txtDistance->text = DistanceText(glm::distance(object().position(), box->position()));
-  auto from = WorldToScreenPoint(e, object().position());
-  auto to = WorldToScreenPoint(e, box->position());
-  if (!from || !to || !arrow) return;
-  Vec2 d{to->x - from->x, to->y - from->y};
-  d = glm::length(d) < 1e-5f ? Vec2(0) : glm::normalize(d);
-  float angle = glm::degrees(std::acos(std::clamp(glm::dot(d, Vec2(0, 1)), -1.0f, 1.0f)));
-  if (glm::length(d) < 1e-5f) angle = 0;
-  float z = -angle;
-  if (d.x < 0) z = -z;
-  Vec3 keep = rt ? rt->localEulerAngles() : Vec3(0);
-  arrow->SetLocalEulerAngles({keep.x, keep.y, z});
 }
 
 }  // namespace Kavrel

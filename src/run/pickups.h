@@ -2,8 +2,8 @@
 // What the player collects or walks into during a run: the skill and weapon chests, a dropped
 // weapon, a health pickup and the helicopter's landing zone. Each measures the straight-line
 // distance from the player (tag "Player") once a frame; "within" is strictly below the radius.
-// The player object is inactive while it drives, so each looks it up again when it is missing and
-// takes a missing player as outside. Nothing here acts once the run is over.
+// The player object is inactive while it drives: each holds it meanwhile and takes it as outside,
+// and looks it up again only once it is gone (HeldPlayer). Nothing here acts once the run is over.
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,48 +120,5 @@ class SaveArea : public platform::Component {
  private:
   ZoneFill fill_;
 };
-
-// A 3D arrow over the player pointing at the current goal (the loot box, or the landing zone in
-// the helicopter phase), with a distance label on the screen.
-class Arrow : public platform::Component {
- public:
-  static constexpr const char* kTypeName = "Kavrel.Arrow";
-  static void Describe(platform::TypeBuilder<Arrow>& t);
-  std::shared_ptr<platform::Sprite> spriteHelicopter, spriteBox;
-  float radius = 8;
-  platform::Handle<platform::Object> exitGate;
-  platform::Handle<platform::Object> player;
-  platform::Handle<platform::Text> txtDistance;
-  bool isActive = false;
-
-  void Activate();
-  void Deactivate();
-
-  void OnEnable() override;
-  void OnStart() override;
-  void EveryFrame() override;
-
- private:
-  static platform::Task FindPlayerLater(platform::Handle<Arrow> self);
-};
-
-// A screen-space arrow and distance label for the nearest loot box.
-class DistanceReward : public platform::Component {
- public:
-  static constexpr const char* kTypeName = "Kavrel.DistanceReward";
-  static void Describe(platform::TypeBuilder<DistanceReward>& t);
-  static platform::EngineSingleton<DistanceReward> instance;
-  platform::Handle<platform::Text> txtDistance;
-  platform::Handle<platform::Object> arrow;
-  platform::Handle<platform::Object> rt;
-
-  void OnWake() override { instance = this; }
-  void OnStart() override;
-  void EveryFrame() override;
-  void OnDestroy() override;
-};
-
-// "12.35m": a distance with two decimals.
-std::string DistanceText(float metres);
 
 }  // namespace Kavrel

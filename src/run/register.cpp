@@ -14,12 +14,14 @@
 #include "run/driving.h"
 #include "run/game_play_manager.h"
 #include "run/gameover_manager.h"
+#include "run/guidance.h"
 #include "run/gun_manager.h"
 #include "run/interaction_zone.h"
 #include "run/level.h"
 #include "run/pickups.h"
 #include "run/practice_target.h"
 #include "run/reward_manager.h"
+#include "run/run_facts.h"
 #include "run/target_system.h"
 #include "run/zombie_manager.h"
 
@@ -56,60 +58,40 @@ void RegisterRunTypes() {
 void RegisterRunTraceFields(platform::Engine& engine) {
   platform::Engine* e = &engine;
   engine.trace().Add("horde", [e]() -> std::optional<platform::Json> {
-    Kavrel::ZombieManager* summoner = platform::EngineSingleton<Kavrel::ZombieManager>::In(*e);
-    if (!summoner) return std::nullopt;
-    return platform::Json{{"alive", summoner->alive()}, {"summoned", summoner->summoned},
-                          {"boss", summoner->bossSummoned}};
+    Kavrel::RunFacts f = Kavrel::ReadRunFacts(*e);
+    if (!f.horde) return std::nullopt;
+    return platform::Json{{"alive", f.horde->alive}, {"summoned", f.horde->summoned}, {"boss", f.horde->boss}};
   });
   // The car the player drives: its object's name, its speed in metres a second, its health.
   engine.trace().Add("vehicle", [e]() -> std::optional<platform::Json> {
-    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) {
-      platform::Object* car = driver->IsDriving() ? driver->Car() : nullptr;
-      if (!car) continue;
-      auto* body = car->GetComponent<platform::Rigidbody>();
-      auto* health = car->GetComponent<Kavrel::HealthSystem>();
-      return platform::Json{{"name", car->name},
-                            {"speed", std::round(static_cast<double>(body ? body->speed() : 0.0f) * 100) / 100},
-                            {"health", health ? health->health : 0}};
-    }
-    return std::nullopt;
+    Kavrel::RunFacts f = Kavrel::ReadRunFacts(*e);
+    if (!f.vehicle) return std::nullopt;
+    return platform::Json{{"name", f.vehicle->name},
+                          {"speed", std::round(static_cast<double>(f.vehicle->speed) * 100) / 100},
+                          {"health", f.vehicle->health}};
   });
   engine.trace().Add("run", [e]() -> std::optional<platform::Json> {
-    auto* clock = platform::EngineSingleton<Kavrel::GamePlayManager>::In(*e);
-    if (!clock) return std::nullopt;
-    auto* end = platform::EngineSingleton<Kavrel::GameoverManager>::In(*e);
-    auto* pause = platform::EngineSingleton<Kavrel::PauseManager>::In(*e);
-    bool driving = false;
-    for (Kavrel::IDriver* driver : e->FindObjectsOfType<Kavrel::IDriver>(true)) driving = driving || driver->IsDriving();
-    platform::Json victory = nullptr;
-    if (end && end->result()) victory = *end->result();
-    return platform::Json{{"timeRemaining", static_cast<int>(clock->timeRemaining)},
-                          {"helicopter", clock->isOver},
-                          {"timeHelicopter", static_cast<int>(clock->timeHelicopter)},
-                          {"over", end && end->isGameover},
-                          {"victory", victory},
-                          {"kills", clock->enemyCount},
-                          {"coinGain", clock->coinGain},
-                          {"paused", pause && pause->isPaused},
-                          {"driving", driving}};
+    Kavrel::RunFacts f = Kavrel::ReadRunFacts(*e);
+    if (!f.manager) return std::nullopt;
+    const Kavrel::RunFacts::Manager& clock = *f.manager;
+    return platform::Json{{"timeRemaining", static_cast<int>(clock.timeRemaining)},
+                          {"helicopter", clock.helicopter},
+                          {"timeHelicopter", static_cast<int>(clock.timeHelicopter)},
+                          {"over", f.over},
+                          {"victory", f.victory ? platform::Json(*f.victory) : platform::Json(nullptr)},
+                          {"kills", clock.kills},
+                          {"coinGain", clock.coinGain},
+                          {"paused", f.paused},
+                          {"driving", f.driving}};
   });
   engine.trace().Add("attack", [e]() -> std::optional<platform::Json> {
-    auto* attack = e->FindObjectOfType<Kavrel::AttackSystem>();
-    if (!attack) return std::nullopt;
-    platform::Json weapon = nullptr;
-    int slots = 0;
-    if (Kavrel::GunManager* gm = platform::EngineSingleton<Kavrel::GunManager>::In(*e)) {
-      slots = static_cast<int>(gm->weaponPlayers.size());
-      weapon = gm->currentWeapon().idName;
-    } else if (attack->playerData && attack->playerData->weapon) {
-      weapon = Kavrel::GunManager::AssetName(*attack->playerData->weapon);
-    }
-    platform::Object* target = attack->targetSystem ? attack->targetSystem->currentTarget.get() : nullptr;
-    DATA* store = platform::EngineSingleton<DATA>::In(*e);
-    return platform::Json{{"weapon", weapon},
-                          {"slots", slots},
-                          {"target", target ? platform::Json(target->name) : platform::Json(nullptr)},
-                          {"dealt", store ? store->playerData.lifetimeStats.dealDamage : 0}};
+    Kavrel::RunFacts f = Kavrel::ReadRunFacts(*e);
+    if (!f.attack) return std::nullopt;
+    const Kavrel::RunFacts::Attack& attack = *f.attack;
+    return platform::Json{{"weapon", attack.weapon ? platform::Json(*attack.weapon) : platform::Json(nullptr)},
+                          {"slots", attack.slots},
+                          {"target", attack.target ? platform::Json(attack.target->name) : platform::Json(nullptr)},
+                          {"dealt", f.dealt.value_or(0)}};
   });
 }
 

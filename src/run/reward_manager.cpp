@@ -65,8 +65,14 @@ void RewardManager::Describe(TypeBuilder<RewardManager>& t) {
   t.Operation("ActiveAllChest", &RewardManager::ActiveAllChest);
 }
 
+void RewardManager::OnWake() {
+  instance = this;
+  engine().directory().Register<IRunPause>(*this);
+}
+
 void RewardManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunPause>(*this);
 }
 
 void RewardManager::OnStart() {
@@ -221,8 +227,14 @@ void PauseManager::Describe(TypeBuilder<PauseManager>& t) {
   t.Operation("GoHome", &PauseManager::GoHome);
 }
 
+void PauseManager::OnWake() {
+  instance = this;
+  engine().directory().Register<IRunPause>(*this);
+}
+
 void PauseManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<IRunPause>(*this);
 }
 
 bool PauseManager::isOpen() const { return panel && panel->blocksRaycasts; }
@@ -274,7 +286,7 @@ void PauseManager::BuildLists() {
       addRow(content.get(), skill.ID, icon);
     }
   }
-  auto* weapons = e.FindObjectOfType<IRunWeapons>();
+  auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active);
   if (!weapons) return;
   const auto& slots = weapons->WeaponPlayers();
   for (size_t i = 0; i < slots.size(); ++i) {
@@ -291,7 +303,7 @@ void PauseManager::BuildLists() {
 }
 
 void PauseManager::ShowDetail(size_t slot) {
-  auto* weapons = engine().FindObjectOfType<IRunWeapons>();
+  auto* weapons = engine().directory().Find<IRunWeapons>(Reach::Active);
   if (!weapons || slot >= weapons->WeaponPlayers().size()) return;
   Sound("Click");
   Show(panelDrop.get(), 1, 0.1f);
@@ -311,7 +323,7 @@ void PauseManager::ShowDetail(size_t slot) {
 }
 
 void PauseManager::Discard(size_t slot, int lists) {
-  auto* weapons = engine().FindObjectOfType<IRunWeapons>();
+  auto* weapons = engine().directory().Find<IRunWeapons>(Reach::Active);
   // A second tap, or a tap on the detail of a list built before, finds its slot gone.
   if (!weapons || lists != lists_ || slot >= weapons->WeaponPlayers().size() || !isOpen()) return;
   Sound("Click");

@@ -42,7 +42,7 @@ class RewardManager : public platform::Component, public IRunPause {
   void InitWeapon();
   void ActiveAllChest();
 
-  void OnWake() override { instance = this; }
+  void OnWake() override;
   void OnStart() override;
   void OnDestroy() override;
 
@@ -79,7 +79,7 @@ class PauseManager : public platform::Component, public IRunPause {
   // The pause panel is open.
   bool isOpen() const;
 
-  void OnWake() override { instance = this; }
+  void OnWake() override;
   void EveryFrame() override;
   void OnDestroy() override;
 

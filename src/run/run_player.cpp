@@ -15,9 +15,21 @@ Object* Character(Engine& engine) {
   return nullptr;
 }
 
+Object* HeldPlayer(Handle<Object>& player, Engine& engine) {
+  Object* p = player.get();
+  if (!p || p->destroyed() || !p->CompareTag("Player")) player = p = HordeServer::Of(engine).Player();
+  return p && p->activeInHierarchy() ? p : nullptr;
+}
+
+Object* HeldWithTag(Handle<Object>& held, Engine& engine, std::string_view tag) {
+  Object* o = held.get();
+  if (!o || o->destroyed() || !o->CompareTag(tag) || !o->activeInHierarchy()) held = o = engine.FindWithTag(tag);
+  return o;
+}
+
 bool RunIsOver(Engine& engine) {
-  // Asked by every chest and pointer each frame: kept by the horde server, not searched for.
-  auto* end = HordeServer::Of(engine).RunEnd();
+  // Asked by every chest and pointer each frame: listed, not searched for (inactive ones count).
+  auto* end = engine.directory().Find<IRunEnd>();
   return end && end->IsGameover();
 }
 

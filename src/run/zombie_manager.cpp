@@ -26,15 +26,6 @@ constexpr const char* kBossMusic = "SFX/Gameplay/ThemeBoss";
 constexpr float kSummonPeriod = 1;
 
 int PlayerMap() { return DATA::d ? DATA::d->playerData.playerMap : 0; }
-
-template <class I>
-I* Find(Engine& e) {
-  for (auto& o : e.objects()) {
-    if (!o->live() || o->destroyed() || !o->activeInHierarchy()) continue;
-    if (I* found = o->GetComponent<I>()) return found;
-  }
-  return nullptr;
-}
 }  // namespace
 
 void ZombieManager::Describe(TypeBuilder<ZombieManager>& t) {
@@ -94,20 +85,23 @@ void ZombieManager::OnStart() {
   if (Object* p = player.get(); p && !driving) driving = p->Find("Driving");
 }
 
+void ZombieManager::OnWake() { engine().directory().Register<ISummoner>(*this); }
+
 void ZombieManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  engine().directory().Leave<ISummoner>(*this);
 }
 
 int ZombieManager::MinutesSurvived() const {
   Engine& e = engine();
   double survived = e.time().time - startedAt_;
-  if (const IRunClock* clock = Find<IRunClock>(e); clock && timeGame_ > 0)
+  if (const IRunClock* clock = e.directory().Find<IRunClock>(Reach::Active); clock && timeGame_ > 0)
     survived = static_cast<double>(timeGame_) - static_cast<double>(clock->GetTimeRemain());
   return static_cast<int>(std::trunc(survived / 60.0));
 }
 
 bool ZombieManager::RunOver() const {
-  const IRunEnd* end = Find<IRunEnd>(engine());
+  const IRunEnd* end = engine().directory().Find<IRunEnd>(Reach::Active);
   return end && end->IsGameover();
 }
 

@@ -51,6 +51,7 @@ class ZombieManager : public platform::Component, public ISummoner {
   // templates are eligible (`collection` is left as it is where the table keeps it).
   static void RefillFor(int minutes, int playerMap, int& minCount, int& maxCount, int& collection);
 
+  void OnWake() override;
   void OnStart() override;
   void OnDestroy() override;
 

@@ -221,6 +221,7 @@ TEST(Progress, TheLineShowsWhatTheRunTellsAndADashForTheRest) {
 class CountingClock : public Component, public Kavrel::IRunClock {
  public:
   static constexpr const char* kTypeName = "Test.CountingClock";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   bool HitAndDeathEffects() const override { return true; }
   void AddCoinGain(int c) override { coins += c; }
   void AddEnemyCount(int k) override { kills += k; }

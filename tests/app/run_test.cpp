@@ -17,14 +17,15 @@
 #include "combat/skill_so.h"
 #include "engine_fixture.h"
 #include "platform/core/engine.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/vehicle.h"
 #include "platform/ui/ui.h"
-#include "platform/physics/rigidbody.h"
 #include "progress/data.h"
 #include "progress/notice.h"
 #include "progress/player_data.h"
 #include "run/game_play_manager.h"
 #include "run/gameover_manager.h"
+#include "run/guidance.h"
 #include "run/pickups.h"
 #include "run/reward_manager.h"
 #include "temp_folder.h"
@@ -45,6 +46,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // The run's weapon slots as the run sees them: a fresh run gets a pistol.
 struct Guns : Component, Kavrel::IRunWeapons {
   static constexpr const char* kTypeName = "Test.Guns";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunWeapons>(*this); }
   static void Describe(TypeBuilder<Guns>&) {}
   std::vector<WeaponPlayer> slots;
   std::vector<bool> starts;  // StartGunManager's argument, call by call
@@ -67,6 +69,7 @@ struct Guns : Component, Kavrel::IRunWeapons {
 // The car driving on the player: while `driving` the player sits in `car`.
 struct Driver : Component, Kavrel::IDriver {
   static constexpr const char* kTypeName = "Test.Driver";
+  void OnWake() override { engine().directory().Register<Kavrel::IDriver>(*this); }
   static void Describe(TypeBuilder<Driver>&) {}
   bool driving = false;
   Handle<Object> car;
@@ -77,6 +80,7 @@ struct Driver : Component, Kavrel::IDriver {
 
 struct Horde : Component, Kavrel::ISummoner {
   static constexpr const char* kTypeName = "Test.Horde";
+  void OnWake() override { engine().directory().Register<Kavrel::ISummoner>(*this); }
   static void Describe(TypeBuilder<Horde>&) {}
   int freezes = 0;
   void SpawnVehicle() override {}

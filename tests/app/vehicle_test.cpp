@@ -43,6 +43,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct Summoner : Component, Kavrel::ISummoner {
   static constexpr const char* kTypeName = "Test.CarSummoner";
+  void OnWake() override { engine().directory().Register<Kavrel::ISummoner>(*this); }
   Handle<Object> player;
   int vehiclesAsked = 0;
   void SpawnVehicle() override { ++vehiclesAsked; }

@@ -55,6 +55,7 @@ struct Agent : Component, IEnemyAgent {
 // The run's broken-weapon notice, recording the weapons it was shown.
 struct BrokenNotice : Component, IWeaponBrokenNotice {
   static constexpr const char* kTypeName = "Test.BrokenNotice";
+  void OnWake() override { engine().directory().Register<IWeaponBrokenNotice>(*this); }
   std::vector<std::string> shown;
   void ShowWeaponBroken(std::shared_ptr<WeaponSO> weapon) override { shown.push_back(weapon ? weapon->nama : "?"); }
 };

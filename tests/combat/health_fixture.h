@@ -26,6 +26,7 @@ namespace health_test {
 // were asked to do.
 struct RunClock : platform::Component, Kavrel::IRunClock {
   static constexpr const char* kTypeName = "Test.RunClock";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   bool FxHitOrDie = false;
   int coinGain = 0;
   int enemyCount = 0;
@@ -42,6 +43,7 @@ struct RunClock : platform::Component, Kavrel::IRunClock {
 
 struct EndScreen : platform::Component, Kavrel::IRunEnd {
   static constexpr const char* kTypeName = "Test.EndScreen";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunEnd>(*this); }
   std::vector<bool> results;
   void Gameover(bool won) override { results.push_back(won); }
   bool IsGameover() const override { return !results.empty(); }
@@ -49,6 +51,7 @@ struct EndScreen : platform::Component, Kavrel::IRunEnd {
 
 struct Summoner : platform::Component, Kavrel::ISummoner {
   static constexpr const char* kTypeName = "Test.Summoner";
+  void OnWake() override { engine().directory().Register<Kavrel::ISummoner>(*this); }
   int vehiclesAsked = 0;
   void SpawnVehicle() override { ++vehiclesAsked; }
   void SetPlayer(platform::Object*) override {}
@@ -81,6 +84,7 @@ struct Agent : platform::Component, Kavrel::IEnemyAgent {
 
 struct Driver : platform::Component, Kavrel::IDriver {
   static constexpr const char* kTypeName = "Test.Driver";
+  void OnWake() override { engine().directory().Register<Kavrel::IDriver>(*this); }
   bool isDriving = false;
   platform::Handle<platform::Object> car;
   int exits = 0;

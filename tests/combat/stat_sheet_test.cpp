@@ -308,6 +308,7 @@ std::vector<std::string>& Calls() {
 class FakeGunManager : public Component, public Kavrel::IRunWeapons {
  public:
   static constexpr const char* kTypeName = "Test.GunManager";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunWeapons>(*this); }
   void RefreshAllWeapon() override {
     Calls().push_back("weapons durability=" + std::to_string(Kavrel::RES::PlayerData()->durability).substr(0, 4));
   }
@@ -321,6 +322,7 @@ class FakeGunManager : public Component, public Kavrel::IRunWeapons {
 class FakeGamePlayManager : public Component, public Kavrel::IRunClock {
  public:
   static constexpr const char* kTypeName = "Test.GamePlayManager";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   void RefreshAllVehicle() override {
     Calls().push_back("vehicles handling=" + std::to_string(Kavrel::RES::PlayerData()->handling).substr(0, 3));
   }

@@ -25,6 +25,7 @@ constexpr int kEnemyLayer = 10;
 class StubClock : public Component, public IRunClock {
  public:
   static constexpr const char* kTypeName = "HordeTest.Clock";
+  void OnWake() override { engine().directory().Register<IRunClock>(*this); }
   float remain = 600;
   bool HitAndDeathEffects() const override { return false; }
   void AddCoinGain(int) override {}
@@ -38,6 +39,7 @@ class StubClock : public Component, public IRunClock {
 class StubDriver : public Component, public IDriver {
  public:
   static constexpr const char* kTypeName = "HordeTest.Driver";
+  void OnWake() override { engine().directory().Register<IDriver>(*this); }
   bool driving = false;
   bool IsDriving() const override { return driving; }
   Object* Car() const override { return nullptr; }
@@ -47,6 +49,7 @@ class StubDriver : public Component, public IDriver {
 class StubEnd : public Component, public IRunEnd {
  public:
   static constexpr const char* kTypeName = "HordeTest.End";
+  void OnWake() override { engine().directory().Register<IRunEnd>(*this); }
   bool over = false;
   void Gameover(bool) override { over = true; }
   bool IsGameover() const override { return over; }

@@ -261,6 +261,7 @@ TEST_F(DataTest, DevelopmentKeyZResetsProgress) {
 // A fake of the run clock: the development key G reaches it through Kavrel::IRunClock.
 struct FakeRunClock : Component, Kavrel::IRunClock {
   static constexpr const char* kTypeName = "Test.RunClock";
+  void OnWake() override { engine().directory().Register<Kavrel::IRunClock>(*this); }
   float remaining = 600;
   bool HitAndDeathEffects() const override { return false; }
   void AddCoinGain(int) override {}

@@ -29,6 +29,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/clock.h"
+#include "platform/core/directory.h"
 #include "platform/core/engine_slots.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
@@ -160,6 +161,8 @@ class Engine {
   TraceFields& trace() { return trace_; }
   // The published managers of this engine (engine_singleton.h).
   EngineSlots& slots() { return slots_; }
+  // The parts of the scene that register for others to find (directory.h).
+  Directory& directory() { return directory_; }
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
   Vec2 screenSize() const { return config_.screenSize; }
   void SetScreenSize(Vec2 size) { config_.screenSize = size; }
@@ -214,8 +217,8 @@ class Engine {
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
   // Finds over active objects, in creation order. FindObjectOfType<T> and FindObjectsOfType<T>
-  // take any type a component derives from, so game code finds the scene's implementation of an
-  // interface (combat/links.h) with them; objects being destroyed are skipped.
+  // take any type a component derives from; they walk every object, so parts that others look
+  // for often register in directory() instead. Objects being destroyed are skipped.
   Object* FindWithTag(std::string_view tag) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
   // A root name, or a path from a root ("Canvas/Notice/popup").
@@ -320,6 +323,7 @@ class Engine {
   Analytics analytics_;
   TraceFields trace_;
   EngineSlots slots_;
+  Directory directory_;
   std::vector<std::unique_ptr<Server>> servers_;  // in stage order
   std::vector<Server*> serverById_;                // by detail::ServerTypeId
   size_t steppingServer_ = SIZE_MAX;               // the server being stepped, if any
