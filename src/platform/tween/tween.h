@@ -84,7 +84,7 @@ struct TweenTarget {
   TweenTarget(Object* o) : key(o), token(o ? o->lifeToken() : LifeRef{}), engine(o ? &o->engine() : nullptr) {}
   TweenTarget(Object& o) : TweenTarget(&o) {}
   TweenTarget(Component* c)
-      : key(c), token(c ? c->lifeToken() : LifeRef{}), engine(c ? &c->engine() : nullptr), isComponent(c) {}
+      : key(c), token(c ? c->lifeToken() : LifeRef{}), engine(c ? &c->engine() : nullptr), isComponent(c != nullptr) {}
   TweenTarget(Component& c) : TweenTarget(&c) {}
   template <class T>
   TweenTarget(const Handle<T>& h) : TweenTarget(h.get()) {}

@@ -254,14 +254,13 @@ TEST(Deliver, OneReceiverThatThrowsLeavesTheOthersOfThePassHearing) {
     SCOPED_TRACE(c.kind);
     Heard().clear();
     Log::Clear();
-    {
-      Scene scene;
-      ASSERT_NO_THROW(c.run(scene));
-    }
+    Scene scene;  // kept until the checks: its teardown would disable and destroy the receivers
+    EXPECT_NO_THROW(c.run(scene));
     for (const char* who : kNames) EXPECT_TRUE(HeardOf(std::string(who) + "." + c.hook)) << who;
     // The thrower hears first, so the others hear after its throw.
     auto at = std::find(Heard().begin(), Heard().end(), std::string("First.") + c.hook);
-    EXPECT_TRUE(std::find(Heard().begin(), at, std::string("Second.") + c.hook) == at);
+    for (const char* other : {"Second.", "Third."})
+      EXPECT_TRUE(std::find(Heard().begin(), at, other + std::string(c.hook)) == at) << other;
     EXPECT_TRUE(Log::Contains(std::string(c.logged) + " threw: " + c.hook + " broke"))
         << ::testing::PrintToString(Log::lines());
   }
