@@ -94,7 +94,7 @@ class EnginePhysics {
     for (size_t i = 0; i < walkers_.size(); ++i) walkers_[i]->Translate(PhysicsLayout::walkerStep(t_, i));
     for (size_t i = 0; i < sliders_.size(); ++i)
       sliders_[i]->SetVelocity(PhysicsLayout::sliderVelocity(t_, i, sliders_[i]->velocity().y));
-    physics_.PhysicsStep(kPhysicsStep);
+    physics_.PhysicsStep(engine_.time(), kPhysicsStep);
   }
   int contactPairs() const { return physics_.stats().contactPairs; }
   std::vector<Vec3> sliderPositions() const {
@@ -279,7 +279,7 @@ class EngineCrowd {
     t_ += kCrowdStep;
     Vec3 target = CrowdTarget(t_);
     for (platform::NavAgent* a : agents_) a->SetDestination(target);
-    nav_.FrameEnd();
+    nav_.FrameEnd(engine_.time());
   }
   int agents() const { return nav_.stats().agents; }
   float meanDistanceToTarget() const {

@@ -20,7 +20,7 @@ class Thrower : public Component {
 
 class ThrowingServer : public Server {
  public:
-  void FrameEnd() override { throw std::runtime_error("server broke"); }
+  void FrameEnd(const Clock&) override { throw std::runtime_error("server broke"); }
 };
 
 Task FailAfterAFrame() {

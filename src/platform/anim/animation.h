@@ -239,7 +239,7 @@ class AnimationServer : public Server {
   AnimationServer(const AnimationServer&) = delete;
   AnimationServer& operator=(const AnimationServer&) = delete;
 
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
   // Steps every enabled animator by the given game and real times, then sends the clip events.
   void Step(float deltaTime, float unscaledDeltaTime);
   int animatorCount() const;

@@ -200,7 +200,7 @@ struct AnimationServer::Impl {
         continue;
       }
       for (auto& r : receivers)
-        if (Component* c = r.get()) engine.CallOperation(*c, p.function, p.argument);
+        if (Component* c = r.get()) engine.CallOperation(*c, p.function, p.argument, "clip event");
     }
   }
 };
@@ -210,10 +210,7 @@ struct AnimationServer::Impl {
 AnimationServer::AnimationServer() : impl_(std::make_unique<Impl>()) {}
 AnimationServer::~AnimationServer() = default;
 
-void AnimationServer::FrameEnd() {
-  Engine& e = Engine::Current();
-  Step(e.time().deltaTime, e.time().unscaledDeltaTime);
-}
+void AnimationServer::FrameEnd(const Clock& clock) { Step(clock.deltaTime, clock.unscaledDeltaTime); }
 
 void AnimationServer::Step(float dt, float udt) {
   // Slots may be added by events only, which run after the loop.

@@ -47,9 +47,9 @@ void AudioServer::Add(AudioSource* source) {
 
 void AudioServer::Remove(AudioSource* source) { std::erase(sources_, source); }
 
-void AudioServer::FrameEnd() {
+void AudioServer::FrameEnd(const Clock& clock) {
   for (AudioSource* s : sources_) s->Sync(mixer_);
-  if (engine_) output_->FrameEnd(mixer_, engine_->time().unscaledDeltaTime);
+  if (engine_) output_->FrameEnd(mixer_, clock.unscaledDeltaTime);
 }
 
 }  // namespace platform

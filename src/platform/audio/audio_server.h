@@ -31,7 +31,7 @@ class AudioServer : public Server {
   void Add(AudioSource* source);
   void Remove(AudioSource* source);
 
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
 
  private:
   void Bind(Engine& engine);

@@ -93,11 +93,7 @@ VirtualCamera* CameraServer::Best() const {
   return best;
 }
 
-void CameraServer::FrameEnd() {
-  Engine* e = Engine::CurrentOrNull();
-  if (!e) return;
-  Update(e->time().deltaTime, e->time().unscaledDeltaTime);
-}
+void CameraServer::FrameEnd(const Clock& clock) { Update(clock.deltaTime, clock.unscaledDeltaTime); }
 
 void CameraServer::Update(float dt, float unscaledDt) {
   for (VirtualCamera* v : virtualCameras_) v->UpdateState(dt);

@@ -62,7 +62,7 @@ class VirtualCamera : public Component {
 class CameraServer : public Server {
  public:
   static constexpr Stage kStage = Stage::Cameras;
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
   // One update with the given times (FrameEnd uses the engine's clock).
   void Update(float deltaTime, float unscaledDeltaTime);
 

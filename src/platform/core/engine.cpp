@@ -16,7 +16,7 @@ class InputServer : public Server {
  public:
   static constexpr Stage kStage = Stage::Input;
   Input input;
-  void FrameStart() override { input.BeginFrame(); }
+  void FrameStart(const Clock&) override { input.BeginFrame(); }
 };
 
 class AssetServer : public Server {
@@ -24,7 +24,7 @@ class AssetServer : public Server {
   static constexpr Stage kStage = Stage::Assets;
   explicit AssetServer(Assets& a) : assets(a) {}
   Assets& assets;
-  void FrameStart() override { assets.RunPutOffLoads(); }
+  void FrameStart(const Clock&) override { assets.RunPutOffLoads(); }
 };
 
 struct ServerFactory {
@@ -82,8 +82,11 @@ void Engine::StepServers(Fn&& step) {
     try {
       step(*servers_[steppingServer_]);
     } catch (const std::exception& e) {
-      ReportThrow((std::string("the ") + StageName(servers_[steppingServer_]->stage()) + " server").c_str(), nullptr,
+      ReportThrow(std::string("the ") + StageName(servers_[steppingServer_]->stage()) + " server", {}, nullptr, nullptr,
                   e.what());
+    } catch (...) {
+      ReportThrow(std::string("the ") + StageName(servers_[steppingServer_]->stage()) + " server", {}, nullptr, nullptr,
+                  nullptr);
     }
   }
   steppingServer_ = SIZE_MAX;
@@ -100,8 +103,11 @@ void TraceFields::Add(std::string name, std::function<std::optional<Json>()> pro
 }
 
 Json TraceFields::Snapshot(Json base) const {
+  // A provider that throws leaves its field out of this line.
   for (auto& [name, provider] : fields_)
-    if (auto v = provider()) base[name] = std::move(*v);
+    Engine::Deliver("the trace field " + name, [&] {
+      if (auto v = provider()) base[name] = std::move(*v);
+    });
   return base;
 }
 
@@ -294,14 +300,16 @@ void Engine::DeactivateObject(Object& o) {
 }
 
 void Engine::Activate(Component& c) {
+  // The flags are set before each hook, so a hook that throws leaves the component as woken
+  // and enabled as one that returned: it is still destroyed, disabled and started in turn.
   if (!c.woken_) {
     c.woken_ = true;
-    c.OnWake();
+    Deliver(c, "OnWake", [&c] { c.OnWake(); });
     if (c.destroyPending_ || !c.object_->activeInHierarchy()) return;
   }
   if (!c.enabled_ || c.running_) return;
   c.running_ = true;
-  c.OnEnable();
+  Deliver(c, "OnEnable", [&c] { c.OnEnable(); });
   if (!c.running_) return;  // disabled itself
   if (c.started_) AddToLists(c);
   else if (!c.startQueued_) {
@@ -314,7 +322,7 @@ void Engine::Deactivate(Component& c) {
   if (!c.running_) return;
   c.running_ = false;
   RemoveFromLists(c);
-  c.OnDisable();
+  Deliver(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void Engine::AddToLists(Component& c) {
@@ -342,19 +350,24 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (!c->running_ || c->started_ || c->destroyPending_) continue;
     c->started_ = true;
-    try {
-      c->OnStart();
-    } catch (const std::exception& e) {
-      ReportThrow("OnStart", c, e.what());
-    }
+    Deliver(*c, "OnStart", [c] { c->OnStart(); });
     if (c->running_) AddToLists(*c);
   }
   startQueue_.clear();
 }
 
-void Engine::ReportThrow(const char* where, const Component* c, const char* what) {
-  std::string origin = c ? (c->type_ ? c->type_->name : std::string("?")) + " on \"" + c->object_->Path() + "\"" : "";
-  Log::Error(std::string(where) + (origin.empty() ? "" : " of " + origin) + " threw: " + what);
+void Engine::ReportThrow(std::string_view where, std::string_view name, const Component* c, const Object* o,
+                         const char* what) {
+  std::string line(where);
+  if (!name.empty()) line += " \"" + std::string(name) + "\"";
+  if (c) {
+    line += " of " + (c->type_ ? c->type_->name : std::string("?"));
+    o = c->object_;
+  }
+  if (o) line += " on \"" + o->Path() + "\"";
+  line += " threw: ";
+  line += what ? what : "an exception that is not a std::exception";
+  Log::Error(line);
 }
 
 template <int kList, class Fn>
@@ -365,13 +378,7 @@ void Engine::RunList(Fn&& call) {
   // and the pass goes on with the next.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = list[i]) {
-      try {
-        call(*c);
-      } catch (const std::exception& e) {
-        ReportThrow(kListNames[kList], c, e.what());
-      }
-    }
+    if (Component* c = list[i]) Deliver(*c, kListNames[kList], [&] { call(*c); });
   --iterating_[kList];
   if (iterating_[kList] == 0 && listDirty_[kList]) {
     size_t w = 0;
@@ -433,7 +440,7 @@ void Engine::FlushDestroyed() {
       if (c->destroyPending_) continue;
       c->destroyPending_ = true;
       Deactivate(*c);
-      if (c->woken_) c->OnDestroy();
+      if (c->woken_) Deliver(*c, "OnDestroy", [c] { c->OnDestroy(); });
       if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
       auto& list = c->object_->components_;
       auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
@@ -459,7 +466,7 @@ void Engine::FlushDestroyed() {
     for (Object* o : doomed)
       for (size_t i = 0; i < o->components_.size(); ++i) {
         Component* c = o->components_[i].get();
-        if (c->woken_) c->OnDestroy();
+        if (c->woken_) Deliver(*c, "OnDestroy", [c] { c->OnDestroy(); });
         if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
       }
     for (Object* o : doomed)
@@ -512,21 +519,26 @@ Object* Engine::Find(std::string_view path) const {
 
 // ---- Application ----
 
-bool Engine::CallOperation(Component& target, std::string_view op, const OpArg& arg) {
-  if (target.type_ && target.type_->Call(target, op, arg)) return true;
+bool Engine::CallOperation(Component& target, std::string_view op, const OpArg& arg, const char* via) {
+  // An operation that throws was still found: the answer is true.
+  bool found = false;
+  auto call = [&] { found = target.type_ && target.type_->Call(target, op, arg); };
+  if (!Guard(&target, nullptr, via, op, call)) return true;
+  if (found) return true;
   Log::Warning("no operation \"" + std::string(op) + "\" on " + (target.type_ ? target.type_->name : "?"));
   return false;
 }
-
 
 void Engine::NotifyPause(bool paused) {
   for (size_t i = 0; i < objects_.size(); ++i) {
     Object& o = *objects_[i];
     if (o.destroyPending_ || !o.activeInHierarchy()) continue;
     for (size_t k = 0; k < o.components_.size(); ++k)
-      if (o.components_[k]->running_) o.components_[k]->OnPause(paused);
+      if (Component& c = *o.components_[k]; c.running_) Deliver(c, "OnPause", [&c, paused] { c.OnPause(paused); });
   }
-  for (auto& l : pauseListeners_) l(paused);
+  // Listeners added by a listener hear the next notification.
+  for (size_t i = 0, n = pauseListeners_.size(); i < n; ++i)
+    Deliver("a pause listener", [&] { pauseListeners_[i](paused); });
 }
 
 // ---- The frame loop ----
@@ -540,7 +552,7 @@ void Engine::Frame(float dt) {
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
   clock_.time += clock_.deltaTime;
 
-  StepServers([](Server& s) { s.FrameStart(); });
+  StepServers([this](Server& s) { s.FrameStart(clock_); });
   RunStarts();
 
   if (clock_.timeScale > 0) {
@@ -553,7 +565,7 @@ void Engine::Frame(float dt) {
       clock_.inPhysicsStep = true;
       clock_.deltaTime = clock_.fixedDeltaTime;
       RunList<kPhysicsStepList>([](Component& c) { c.PhysicsStep(); });
-      StepServers([this](Server& s) { s.PhysicsStep(clock_.fixedDeltaTime); });
+      StepServers([this](Server& s) { s.PhysicsStep(clock_, clock_.fixedDeltaTime); });
       clock_.inPhysicsStep = false;
       clock_.deltaTime = frameDelta;
       ++steps;
@@ -565,11 +577,11 @@ void Engine::Frame(float dt) {
   RunInvocations();
   RunWaits();
   RunList<kAfterFrameList>([](Component& c) { c.AfterFrame(); });
-  StepServers([](Server& s) { s.FrameEnd(); });
+  StepServers([this](Server& s) { s.FrameEnd(clock_); });
 
   FlushDestroyed();
   FinishSceneLoads();
-  StepServers([](Server& s) { s.Present(); });
+  StepServers([this](Server& s) { s.Present(clock_); });
   g_current = outer ? outer : this;
 }
 

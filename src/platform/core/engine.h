@@ -3,7 +3,8 @@
 // random generator, timed invocations and waiting sequences, loads scenes, and steps the servers.
 //
 // One frame, in order (servers always in their stage order, see Stage):
-//   1. the clock advances; servers' FrameStart (input, the asset loads put off to this frame start)
+//   1. the clock advances; servers' FrameStart (input, the asset loads put off to this frame
+//      start, then the UI's pointer routing)
 //   2. components enabled since the last frame start
 //   3. fixed physics steps for the game time that passed: components' PhysicsStep, then servers'
 //   4. components' EveryFrame
@@ -12,7 +13,35 @@
 //   7. destruction of what was destroyed during the frame, then a pending scene switch
 //   8. servers' Present (drawing)
 // Nothing thrown inside a frame leaves it: a failing load, sequence, hook or server is logged with
-// where it came from and fails alone.
+// where it came from and fails alone. Every call into game code (hooks, handlers, contact and clip
+// events, operations, callbacks) goes through Engine::Deliver, so one receiver that throws leaves
+// the others of the same pass still called.
+//
+// The servers and the hooks they implement, in stage order (within a stage, in the order they were
+// registered; each hook is given the frame's clock). A * marks a hook that calls into game code:
+// the physics step delivers trigger and collision events, the animation server clip events, the
+// tween server tween callbacks, and the UI server's FrameStart routes the frame's pointer events,
+// delivering presses, drags and button clicks, before any component's EveryFrame.
+//
+//   stage       server           FrameStart      PhysicsStep       FrameEnd         Present  SceneChanged
+//   input       InputServer      input events    -                 -                -        -
+//   assets      AssetServer      put-off loads   -                 -                -        -
+//   physics     PhysicsServer    -               world, contacts*  -                -        -
+//   navigation  NavServer        -               -                 agents           -        rebuilds mesh
+//   animation   AnimationServer  -               -                 clip events*     -        -
+//   tweens      TweenServer      -               -                 callbacks*       -        -
+//   cameras     CameraServer     -               -                 cameras          -        -
+//   audio       AudioServer      -               -                 sources, output  -        -
+//   effects     FxServer         -               -                 trails, shakes   -        -
+//   effects     ParticleServer   -               -                 particles        -        -
+//   UI          UiServer         clicks, drags*  -                 -                -        pointers
+//   rendering   RenderWorld      -               -                 -                -        -
+//   rendering   DevicePresenter  -               -                 -                draws    -
+//   game        HordeServer      -               -                 -                -        forgets scene
+//
+// InputServer and AssetServer are the engine's own (engine.cpp); RenderWorld only answers the
+// renderer; DevicePresenter, added with a window, draws its frame (render_device.cpp); HordeServer
+// is the game's, made on first use.
 #include <cassert>
 #include <cstddef>
 #include "platform/core/coro.h"
@@ -72,10 +101,12 @@ class Server {
   // The engine that steps this server; set when it is added.
   Engine& engine() const { return *engine_; }
   Stage stage() const { return stage_; }
-  virtual void FrameStart() {}
-  virtual void PhysicsStep(float /*dt*/) {}
-  virtual void FrameEnd() {}
-  virtual void Present() {}
+  // Each hook is given the frame's clock; inside PhysicsStep the clock's deltaTime is the fixed
+  // step, which `dt` repeats.
+  virtual void FrameStart(const Clock& /*clock*/) {}
+  virtual void PhysicsStep(const Clock& /*clock*/, float /*dt*/) {}
+  virtual void FrameEnd(const Clock& /*clock*/) {}
+  virtual void Present(const Clock& /*clock*/) {}
   // The active scene was replaced; its objects are gone.
   virtual void SceneChanged(const std::string& /*name*/) {}
 
@@ -275,7 +306,29 @@ class Engine {
   void OnPause(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
 
   // Calls an operation by name on a component; false (with a log line) if its type has none.
-  bool CallOperation(Component& target, std::string_view operation, const OpArg& arg = {});
+  // The call is delivered (below); `via` names the caller in the log line if it throws
+  // ("invocation", "clip event", "UI call").
+  bool CallOperation(Component& target, std::string_view operation, const OpArg& arg = {},
+                     const char* via = "operation");
+
+  // ---- Delivery into game code ----
+  // Every call from the engine and its servers into game code (a component's hook or handler, an
+  // operation, a callback) goes through Deliver: whatever the call throws is logged with where it
+  // went, as `<hook> of <Type> on "<path>" threw: <what>` (or `<hook> on "<path>"` for an object,
+  // `<hook>` alone with neither), and goes no further, so the caller goes on with the next
+  // receiver. True when the call returned normally.
+  template <class Fn>
+  static bool Deliver(const Component& receiver, std::string_view hook, Fn&& call) {
+    return Guard(&receiver, nullptr, hook, {}, call);
+  }
+  template <class Fn>
+  static bool Deliver(const Object& receiver, std::string_view hook, Fn&& call) {
+    return Guard(nullptr, &receiver, hook, {}, call);
+  }
+  template <class Fn>
+  static bool Deliver(std::string_view where, Fn&& call) {
+    return Guard(nullptr, nullptr, where, {}, call);
+  }
 
  private:
   friend class Object;
@@ -301,7 +354,21 @@ class Engine {
   void RunStarts();
   template <int kList, class Fn>
   void RunList(Fn&& call);
-  static void ReportThrow(const char* where, const Component* c, const char* what);
+  // The one try/catch of Deliver; `name` (an operation's) is quoted after the hook.
+  template <class Fn>
+  static bool Guard(const Component* c, const Object* o, std::string_view hook, std::string_view name, Fn& call) {
+    try {
+      call();
+      return true;
+    } catch (const std::exception& e) {
+      ReportThrow(hook, name, c, o, e.what());
+    } catch (...) {
+      ReportThrow(hook, name, c, o, nullptr);
+    }
+    return false;
+  }
+  static void ReportThrow(std::string_view where, std::string_view name, const Component* c, const Object* o,
+                          const char* what);
   void RunInvocations();
   void RunWaits();
   void FlushDestroyed();

@@ -58,11 +58,7 @@ void Engine::RunInvocations() {
     }
     // An inactive target keeps its schedule but is not called.
     if (c->destroyPending_ || !c->object_->activeInHierarchy()) continue;
-    try {
-      CallOperation(*c, inv.operation);
-    } catch (const std::exception& e) {
-      ReportThrow(("invocation of \"" + inv.operation + "\"").c_str(), c, e.what());
-    }
+    CallOperation(*c, inv.operation, {}, "invocation");
   }
 }
 
@@ -90,7 +86,9 @@ void Engine::RunWaits() {
       case Wait::Real: take[i] = w.due <= clock_.unscaledTime + kTimeEpsilon; break;
       case Wait::Game: take[i] = w.due <= clock_.time + kTimeEpsilon; break;
       case Wait::Frame: take[i] = true; break;
-      case Wait::Until: take[i] = w.condition(); break;
+      case Wait::Until:  // a condition that throws is logged and asked again next frame
+        Deliver("the condition of a waiting sequence", [&] { take[i] = w.condition(); });
+        break;
     }
   }
   std::vector<Wait> keep;

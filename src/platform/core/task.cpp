@@ -52,7 +52,15 @@ void WaitSecondsAwaiter::await_suspend(std::coroutine_handle<> h) {
 }
 void NextFrameAwaiter::await_suspend(std::coroutine_handle<> h) { Engine::Current().ResumeNextFrame(h); }
 void WaitUntilAwaiter::await_suspend(std::coroutine_handle<> h) {
-  Engine::Current().ResumeWhen(h, std::move(condition));
+  // The awaiter lives in the suspended sequence's frame until it resumes.
+  Engine::Current().ResumeWhen(h, [this] {
+    try {
+      return condition();
+    } catch (...) {
+      failure = std::current_exception();
+      return true;
+    }
+  });
 }
 
 }  // namespace platform

@@ -82,11 +82,15 @@ struct NextFrameAwaiter {
   void await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
+// A condition that throws ends the sequence as if it had thrown at the wait.
 struct WaitUntilAwaiter {
   std::function<bool()> condition;
+  std::exception_ptr failure;
   bool await_ready() const { return condition(); }
   void await_suspend(std::coroutine_handle<> h);
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (failure) std::rethrow_exception(failure);
+  }
 };
 
 // Real-time milliseconds (the sequences' "wait N ms"); resumes on a later frame even for 0.

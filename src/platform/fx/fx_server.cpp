@@ -40,16 +40,15 @@ float FxServer::Random01() {
   return static_cast<float>(random_ >> 8) / static_cast<float>(1u << 24);
 }
 
-void FxServer::FrameEnd() {
+void FxServer::FrameEnd(const Clock& clock) {
   if (!engine_) return;
-  StepTrails();
-  StepShakes(engine_->time().deltaTime, engine_->time().unscaledDeltaTime);
+  StepTrails(clock.time);
+  StepShakes(clock.deltaTime, clock.unscaledDeltaTime);
 }
 
 // ---- Trails ----
 
-void FxServer::StepTrails() {
-  double now = engine_->time().time;
+void FxServer::StepTrails(double now) {
   for (TrailRenderer* t : All<TrailRenderer>()) t->Record(now);
 }
 

@@ -58,7 +58,7 @@ class FxServer : public Server {
   // Uniform in [0, 1].
   float Random01();
 
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
 
  private:
   struct Shake {
@@ -73,7 +73,7 @@ class FxServer : public Server {
     Vec3 written{0};  // the local position written last frame
     std::vector<Shake> shakes;
   };
-  void StepTrails();
+  void StepTrails(double now);
   void StepShakes(float dt, float unscaledDt);
   static Vec3 BaseOf(const Shaken& s, const Object& o);
 

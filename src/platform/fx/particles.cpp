@@ -166,8 +166,8 @@ void ParticleServer::Step(float dt, float unscaledDt) {
   }
 }
 
-void ParticleServer::FrameEnd() {
-  if (engine_) Step(engine_->time().deltaTime, engine_->time().unscaledDeltaTime);
+void ParticleServer::FrameEnd(const Clock& clock) {
+  if (engine_) Step(clock.deltaTime, clock.unscaledDeltaTime);
 }
 
 // ---- The component ----

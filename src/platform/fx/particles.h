@@ -52,7 +52,7 @@ class ParticleServer : public Server {
   void Spawn(Emitter& e, int count);
   // Ages, moves and emits; FrameEnd calls it with the frame's times.
   void Step(float dt, float unscaledDt);
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
 
  private:
   float Random01();

@@ -419,14 +419,12 @@ void NavServer::SceneChanged(const std::string&) {
   impl_->dirty = true;
 }
 
-void NavServer::FrameEnd() {
+void NavServer::FrameEnd(const Clock& clock) {
   Impl& m = *impl_;
   if (m.dirty) Build();  // a scene's mesh is built at the end of its first frame at the latest
   if (!m.crowd.hasCrowd()) return;
-  Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return;
-  const float dt = engine->time().deltaTime;
-  const double now = engine->time().time;
+  const float dt = clock.deltaTime;
+  const double now = clock.time;
 
   for (AgentSlot& s : m.slots) {
     if (s.crowd < 0) {

@@ -44,7 +44,7 @@ class NavServer : public Server {
 
   const NavStats& stats() const;
 
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
   void SceneChanged(const std::string& name) override;
 
   // ---- Used by the components ----

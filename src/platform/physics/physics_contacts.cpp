@@ -52,12 +52,14 @@ struct DropFiltered : btOverlapCallback {
   }
 };
 
-void SendTo(Object* target, const std::function<void(Component&)>& call, std::vector<Handle<Component>>& scratch) {
+// Each component hears by itself: one whose handler throws is logged and the rest still hear.
+void SendTo(Object* target, const char* hook, std::vector<Handle<Component>>& scratch,
+            const std::function<void(Component&)>& call) {
   if (!target || target->destroyed()) return;
   scratch.clear();
   for (auto& c : target->components()) scratch.emplace_back(c.get());
   for (auto& h : scratch)
-    if (Component* c = h.get(); c && !c->destroyed()) call(*c);
+    if (Component* c = h.get(); c && !c->destroyed()) Engine::Deliver(*c, hook, [&] { call(*c); });
 }
 
 // Whether any component of the object has a contact handler; objects without one get no events.
@@ -309,18 +311,21 @@ void PhysicsServer::Impl::CollectAndDeliver() {
         Collider* other = e.other.get();
         if (!other) break;
         auto kind = e.kind;
-        SendTo(target, [&](Component& c) {
+        const char* hook = kind == Event::TriggerEnter  ? "OnTriggerEnter"
+                           : kind == Event::TriggerStay ? "OnTriggerStay"
+                                                        : "OnTriggerExit";
+        SendTo(target, hook, scratch, [&](Component& c) {
           if (kind == Event::TriggerEnter) c.OnTriggerEnter(*other);
           else if (kind == Event::TriggerStay) c.OnTriggerStay(*other);
           else c.OnTriggerExit(*other);
-        }, scratch);
+        });
         break;
       }
       case Event::CollisionEnter:
-        SendTo(target, [&](Component& c) { c.OnCollisionEnter(e.collision); }, scratch);
+        SendTo(target, "OnCollisionEnter", scratch, [&](Component& c) { c.OnCollisionEnter(e.collision); });
         break;
       case Event::CollisionExit:
-        SendTo(target, [&](Component& c) { c.OnCollisionExit(e.collision); }, scratch);
+        SendTo(target, "OnCollisionExit", scratch, [&](Component& c) { c.OnCollisionExit(e.collision); });
         break;
     }
   }

@@ -159,7 +159,7 @@ const PhysicsStats& PhysicsServer::stats() const {
   return impl_->stats;
 }
 
-void PhysicsServer::PhysicsStep(float dt) {
+void PhysicsServer::PhysicsStep(const Clock& clock, float dt) {
   Impl& m = *impl_;
   m.Flush();
   m.Sync(true);
@@ -171,7 +171,7 @@ void PhysicsServer::PhysicsStep(float dt) {
   m.world.stepSimulation(dt, 0, dt);  // dynamic bodies write their objects as it ends
   for (auto& v : m.vehicles)
     if (v->vehicle) v->controller->AfterStep(*v, dt);
-  if (Engine* e = Engine::CurrentOrNull()) m.syncedFrame = e->time().frameCount;
+  m.syncedFrame = clock.frameCount;
   m.CollectAndDeliver();
 }
 

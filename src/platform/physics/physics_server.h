@@ -104,7 +104,8 @@ class PhysicsServer : public Server {
   const PhysicsStats& stats() const;
 
   // ---- Server hooks ----
-  void PhysicsStep(float dt) override;
+  // Steps the world by dt, then delivers the step's trigger and collision events.
+  void PhysicsStep(const Clock& clock, float dt) override;
 
   // ---- Used by the components ----
   void Add(Collider& c);

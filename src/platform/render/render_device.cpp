@@ -543,7 +543,7 @@ class DevicePresenter : public Server {
   explicit DevicePresenter(Engine& e) : engine(e) {}
   Engine& engine;
   std::weak_ptr<RenderDevice> device;
-  void Present() override {
+  void Present(const Clock&) override {
     if (auto d = device.lock()) d->DrawToWindow(engine.screenSize());
   }
 };

@@ -85,6 +85,7 @@ Tween& Tween::SetTarget(TweenTarget target) {
   TWEEN_NODE_OR(*this)
   n->key = target.key;
   n->token = target.token;
+  n->targetIsComponent = target.isComponent;
   return *this;
 }
 

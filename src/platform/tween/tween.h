@@ -29,6 +29,8 @@
 //     Members of a sequence whose own target is freed stop writing; the sequence plays on.
 //   - Generic tweens take the value type from the goal: To(target, get, set, 1.0f, d), not 1.
 //   - A relative Rotate turns by the given Euler angles (so 360 is a full turn).
+//   - A callback, getter or setter that throws is logged under the tween's target (while it
+//     lives) and the tween goes on as if it had returned.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,7 +84,7 @@ struct TweenTarget {
   TweenTarget(Object* o) : key(o), token(o ? o->lifeToken() : LifeRef{}), engine(o ? &o->engine() : nullptr) {}
   TweenTarget(Object& o) : TweenTarget(&o) {}
   TweenTarget(Component* c)
-      : key(c), token(c ? c->lifeToken() : LifeRef{}), engine(c ? &c->engine() : nullptr) {}
+      : key(c), token(c ? c->lifeToken() : LifeRef{}), engine(c ? &c->engine() : nullptr), isComponent(c != nullptr) {}
   TweenTarget(Component& c) : TweenTarget(&c) {}
   template <class T>
   TweenTarget(const Handle<T>& h) : TweenTarget(h.get()) {}
@@ -90,6 +92,7 @@ struct TweenTarget {
   const void* key = nullptr;
   LifeRef token;
   Engine* engine = nullptr;
+  bool isComponent = false;  // the key is a Component (else an Object)
   bool alive() const { return !token || token.alive(); }
 };
 
@@ -212,7 +215,7 @@ class TweenServer : public Server {
   TweenServer(const TweenServer&) = delete;
   TweenServer& operator=(const TweenServer&) = delete;
 
-  void FrameEnd() override;
+  void FrameEnd(const Clock& clock) override;
   // Steps every tween by the given game and real times (FrameEnd uses the engine's clock).
   void Step(float deltaTime, float unscaledDeltaTime);
 

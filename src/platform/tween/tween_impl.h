@@ -40,6 +40,7 @@ struct TweenNode {
   bool unscaled = false;
   bool relative = false;
   bool nested = false;
+  bool targetIsComponent = false;  // key is a Component, else an Object
   Shape shape = Shape::Lerp;
   Channel channel = Channel::Custom;
   uint8_t size = 1;
@@ -122,6 +123,18 @@ struct TweenServer::Impl {
   void Compact();
   // Runs a callback of a node; false when the node was killed meanwhile.
   bool Fire(uint32_t i, std::function<void()> Cold::*which);
+  // Calls game code given to node i (a callback, getter or setter), delivered under its target
+  // while that lives.
+  template <class Fn>
+  void Deliver(uint32_t i, const char* hook, Fn&& call) {
+    const TweenNode& n = nodes[i];
+    if (n.key && n.token.alive()) {
+      if (n.targetIsComponent) Engine::Deliver(*static_cast<const Component*>(n.key), hook, call);
+      else Engine::Deliver(*static_cast<const Object*>(n.key), hook, call);
+    } else {
+      Engine::Deliver(hook, call);
+    }
+  }
   template <class Fn>
   int ForTarget(const TweenTarget& target, Fn&& fn);
 };

@@ -91,6 +91,7 @@ uint32_t TweenServer::Impl::Allocate(Shape shape, const TweenTarget& target) {
   n.shape = shape;
   n.key = target.key;
   n.token = target.token;
+  n.targetIsComponent = target.isComponent;
   if (Engine* e = target.engine ? target.engine : Engine::CurrentOrNull()) n.bornFrame = e->time().frameCount;
   cold[i] = Cold();
   roots.push_back(i);
@@ -166,10 +167,7 @@ void TweenServer::Impl::Startup(uint32_t i) {
   n.started = true;
   if (n.shape == Shape::Sequence || n.shape == Shape::Callback) return;
   if (n.channel == Channel::Custom) {
-    if (cold[i].get && TargetAlive(n)) {
-      Value v = cold[i].get();
-      Copy(n.start, v.v);
-    }
+    if (cold[i].get && TargetAlive(n)) Deliver(i, "tween getter", [&] { Copy(n.start, cold[i].get().v); });
   } else if (n.channel != Channel::Fixed) {
     Read(n, n.start);
   }
@@ -223,7 +221,7 @@ void TweenServer::Impl::Apply(uint32_t i, int64_t loop, float f) {
     if (cold[i].set && TargetAlive(n)) {
       Value out;
       Copy(out.v, v);
-      cold[i].set(out);
+      Deliver(i, "tween setter", [&] { cold[i].set(out); });
     }
   } else {
     Write(n, v);
@@ -237,7 +235,12 @@ bool TweenServer::Impl::Fire(uint32_t i, std::function<void()> Cold::*which) {
   if (!fn) return !nodes[i].killed;
   uint32_t gen = nodes[i].gen;
   auto copy = fn;  // the callback may kill the tween and free what it captured
-  copy();
+  const char* hook = which == &Cold::onStart      ? "tween OnStart"
+                     : which == &Cold::onUpdate   ? "tween OnUpdate"
+                     : which == &Cold::onStep     ? "tween OnStepComplete"
+                     : which == &Cold::onComplete ? "tween OnComplete"
+                                                  : "tween OnKill";
+  Deliver(i, hook, copy);
   return !nodes[i].killed && nodes[i].gen == gen;
 }
 
@@ -321,7 +324,7 @@ void TweenServer::Impl::DriveChildren(uint32_t i, float p, bool callbacks) {
       if (n.shape == Shape::Callback) {
         if (callbacks && previous < child.at && child.at <= p && cold[child.node].callback) {
           auto fn = cold[child.node].callback;
-          fn();
+          Deliver(i, "sequence callback", fn);
           if (nodes[i].killed) return;
         }
         continue;
@@ -340,7 +343,7 @@ void TweenServer::Impl::DriveChildren(uint32_t i, float p, bool callbacks) {
       if (n.shape == Shape::Callback) {
         if (callbacks && p < child.at && child.at <= previous && cold[child.node].callback) {
           auto fn = cold[child.node].callback;
-          fn();
+          Deliver(i, "sequence callback", fn);
           if (nodes[i].killed) return;
         }
         continue;
@@ -423,7 +426,7 @@ void TweenServer::Impl::Kill(uint32_t i, bool complete) {
   graveyard.push_back(i);
   if (cold[i].onKill) {
     auto fn = std::move(cold[i].onKill);
-    fn();
+    Deliver(i, "tween OnKill", fn);
   }
   std::vector<SequenceChild> children = cold[i].children;
   for (const SequenceChild& c : children) Kill(c.node, false);
@@ -465,9 +468,8 @@ int TweenServer::Impl::ForTarget(const TweenTarget& target, Fn&& fn) {
 TweenServer::TweenServer() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 TweenServer::~TweenServer() = default;
 
-void TweenServer::FrameEnd() {
-  Engine& e = Engine::Current();
-  impl_->Step(e.time().deltaTime, e.time().unscaledDeltaTime, e.time().frameCount);
+void TweenServer::FrameEnd(const Clock& clock) {
+  impl_->Step(clock.deltaTime, clock.unscaledDeltaTime, clock.frameCount);
 }
 
 void TweenServer::Step(float deltaTime, float unscaledDeltaTime) { impl_->Step(deltaTime, unscaledDeltaTime, -1); }

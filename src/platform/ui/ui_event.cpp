@@ -42,7 +42,7 @@ void RunPersistentCall(const PersistentCall& call, const OpArg& value) {
   for (size_t i = 0; i < target->components().size(); ++i) {
     Component* c = target->components()[i].get();
     if (c->destroyed() || !c->type().operations.count(call.operation)) continue;
-    target->engine().CallOperation(*c, call.operation, arg);
+    target->engine().CallOperation(*c, call.operation, arg, "UI call");
     return;
   }
   if (call.operation == "SetActive") {

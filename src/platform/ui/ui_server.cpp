@@ -22,15 +22,17 @@ Object* FindUp(Object* o) {
   return nullptr;
 }
 
+// Each handler is delivered by itself: one that throws is logged and the others still hear.
 template <class T, class F>
-void Send(const Handle<Object>& target, F&& call) {
+void Send(const Handle<Object>& target, const char* hook, F&& call) {
   Object* o = target.get();
   if (!o) return;
   std::vector<Handle<Component>> handlers;
   for (auto& c : o->components())
     if (c->template As<T>()) handlers.emplace_back(c.get());
   for (auto& h : handlers)
-    if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*c->template As<T>());
+    if (Component* c = h.get(); c && c->isActiveAndEnabled())
+      Engine::Deliver(*c, hook, [&] { call(*c->template As<T>()); });
 }
 
 // The clip of the rect masks above an object (its own excepted); false when there is none.
@@ -210,12 +212,10 @@ bool UiServer::IsPointerOverUi(int pointerId) const {
   return false;
 }
 
-void UiServer::FrameStart() {
-  Engine* e = Engine::CurrentOrNull();
-  if (!e) return;
+void UiServer::FrameStart(const Clock&) {
   UpdateLayout();
   // A handler may queue input or create canvases; walk a copy of this frame's events.
-  std::vector<InputEvent> events = e->input().frameEvents();
+  std::vector<InputEvent> events = engine().input().frameEvents();
   for (const InputEvent& ev : events)
     if (ev.isPointer()) Route(ev);
 }
@@ -246,7 +246,7 @@ void UiServer::Route(const InputEvent& e) {
       s.dragging = true;
       PointerEvent pe = event(s, delta);
       Handle<Object> drag = s.drag;
-      Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(pe); });
+      Send<DragHandler>(drag, "OnBeginDrag", [&](DragHandler& h) { h.OnBeginDrag(pe); });
       PointerState& s2 = StateOf(id);
       if (s2.press && s2.press.get() != s2.drag.get()) {
         // The drag takes the pointer over from the pressed control: its press ends, no click.
@@ -254,14 +254,14 @@ void UiServer::Route(const InputEvent& e) {
         s2.press.reset();
         s2.eligibleForClick = false;
         PointerEvent up = event(s2);
-        Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(up); });
+        Send<PointerUpHandler>(press, "OnPointerUp", [&](PointerUpHandler& h) { h.OnPointerUp(up); });
       }
     }
     PointerState& s3 = StateOf(id);
     if (s3.dragging) {
       PointerEvent pe = event(s3, delta);
       Handle<Object> drag = s3.drag;
-      Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(pe); });
+      Send<DragHandler>(drag, "OnDrag", [&](DragHandler& h) { h.OnDrag(pe); });
     }
   };
 
@@ -278,13 +278,14 @@ void UiServer::Route(const InputEvent& e) {
       live.hit.reset();
     }
     PointerEvent pe = event(s);
-    Send<PointerUpHandler>(s.press, [&](PointerUpHandler& h) { h.OnPointerUp(pe); });
+    Send<PointerUpHandler>(s.press, "OnPointerUp", [&](PointerUpHandler& h) { h.OnPointerUp(pe); });
     if (s.eligibleForClick && s.click) {
       Graphic* under = HitTest(at);
       Object* clickUnder = under ? FindUp<PointerClickHandler>(&under->object()) : nullptr;
-      if (clickUnder == s.click.get()) Send<PointerClickHandler>(s.click, [&](PointerClickHandler& h) { h.OnPointerClick(pe); });
+      if (clickUnder == s.click.get())
+        Send<PointerClickHandler>(s.click, "OnPointerClick", [&](PointerClickHandler& h) { h.OnPointerClick(pe); });
     }
-    if (s.dragging) Send<DragHandler>(s.drag, [&](DragHandler& h) { h.OnEndDrag(pe); });
+    if (s.dragging) Send<DragHandler>(s.drag, "OnEndDrag", [&](DragHandler& h) { h.OnEndDrag(pe); });
   };
 
   if (e.isDown()) {
@@ -303,7 +304,7 @@ void UiServer::Route(const InputEvent& e) {
     s.press = down ? down : s.click.get();
     PointerEvent pe = event(s);
     Handle<Object> target = down;
-    Send<PointerDownHandler>(target, [&](PointerDownHandler& h) { h.OnPointerDown(pe); });
+    Send<PointerDownHandler>(target, "OnPointerDown", [&](PointerDownHandler& h) { h.OnPointerDown(pe); });
   } else if (e.isMove()) {
     move(e.position);
   } else if (e.isUp()) {

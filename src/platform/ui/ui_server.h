@@ -42,7 +42,9 @@ class UiServer : public Server {
   static constexpr Stage kStage = Stage::Ui;
   float dragThreshold = 10;  // pixels
 
-  void FrameStart() override;
+  // Lays the canvases out and routes this frame's pointer events: button clicks, presses and
+  // drags are delivered here, in the UI stage of the frame start.
+  void FrameStart(const Clock& clock) override;
   void SceneChanged(const std::string& name) override;
 
   // Lays out every enabled canvas now: canvas transforms, rect positions, layout groups, fitters.
