@@ -8,7 +8,7 @@ using namespace platform;
 
 namespace Kavrel {
 
-void HordeServer::FrameStart() { Snapshot(); }
+void HordeServer::FrameStart(const Clock&) { Snapshot(); }
 
 void HordeServer::Snapshot() {
   Engine& e = engine();

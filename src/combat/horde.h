@@ -37,7 +37,7 @@ class HordeServer : public platform::Server {
   const IMapLevel* MapLevel(int map);
 
   // Takes the frame's snapshot of the player.
-  void FrameStart() override;
+  void FrameStart(const platform::Clock&) override;
   void SceneChanged(const std::string&) override;
 
  private:
