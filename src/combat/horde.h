@@ -28,7 +28,8 @@ class HordeServer : public platform::Server {
   // The player, or none; looked up at most once a frame.
   platform::Object* Player();
   // Its position (the car's while it drives) and whether its health is above 0, as of the frame's
-  // start: every zombie of a frame sees the same player, wherever the frame moves it.
+  // start or, once physics has stepped, its latest step: a zombie sees the player where the bodies
+  // last put it, and every zombie of a frame's update sees the same one.
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
 
@@ -36,8 +37,10 @@ class HordeServer : public platform::Server {
   // missing or not a level, and then enemies are not scaled by it.
   const IMapLevel* MapLevel(int map);
 
-  // Takes the frame's snapshot of the player.
+  // Take the snapshot of the player: at the frame's start (a frame at time scale 0 steps no
+  // physics), then again after each physics step, since the player's body moves in it.
   void FrameStart(const platform::Clock&) override;
+  void PhysicsStep(const platform::Clock&, float) override { Snapshot(); }
   void SceneChanged(const std::string&) override;
 
  private:
