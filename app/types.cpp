@@ -44,7 +44,6 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterControlTraceFields(engine);
   RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
-  RegisterRunTraceFields(engine);
 }
 
 }  // namespace holdout
