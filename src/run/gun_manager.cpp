@@ -26,12 +26,13 @@ EngineSingleton<WeaponSystem> WeaponSystem::instance;
 
 std::shared_ptr<CharacterSO> SelectedCharacter(Engine& engine) {
   const std::string selected = DATA::d ? DATA::d->playerData.selectedCharacter : std::string();
-  try {
-    return CharacterSO::Load(engine, selected);
-  } catch (const ContentError& e) {
-    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + e.what());
-    return nullptr;
-  }
+  auto loaded = engine.assets().TryLoad<CharacterSO>(CharacterSO::PathFor(selected));
+  if (loaded.why == LoadWhy::Missing) Log::Warning("No character asset at " + loaded.path);
+  if (loaded.why == LoadWhy::Broken)
+    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + loaded.message);
+  if (loaded.why == LoadWhy::WrongType)
+    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + loaded.Reason());
+  return loaded.asset;
 }
 
 // ---- GunManager ----
@@ -75,12 +76,13 @@ int GunManager::Bonus(int a) const {
 }
 
 std::shared_ptr<WeaponSO> GunManager::GetWeaponSO(const std::string& nama) const {
-  try {
-    return engine().assets().Load<WeaponSO>("Weapon/" + nama);
-  } catch (const ContentError& e) {
-    Log::Error("GunManager: the weapon \"Weapon/" + nama + "\" cannot be used: " + e.what());
-    return nullptr;
-  }
+  // A name without an asset reads as none, which the callers cope with; a broken or mistyped
+  // asset is a content fault worth a line.
+  auto loaded = engine().assets().TryLoad<WeaponSO>("Weapon/" + nama);
+  if (loaded.why == LoadWhy::Broken)
+    Log::Error("GunManager: the weapon \"Weapon/" + nama + "\" cannot be used: " + loaded.message);
+  if (loaded.why == LoadWhy::WrongType) Log::Error("GunManager: the weapon cannot be used: " + loaded.Reason());
+  return loaded.asset;
 }
 
 WeaponPlayer& GunManager::currentWeapon() {
