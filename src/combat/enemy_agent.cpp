@@ -9,7 +9,7 @@
 #include "combat/health_system.h"
 #include "combat/horde.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
+#include "platform/core/math.h"
 #include "platform/physics/collider.h"
 #include "progress/data.h"
 

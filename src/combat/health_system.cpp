@@ -9,13 +9,14 @@
 #include "combat/links.h"
 #include "combat/horde.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
 #include "combat/shield.h"
 #include "platform/anim/animation.h"
+#include "platform/core/math.h"
 #include "platform/fx/outline.h"
 #include "platform/physics/physics.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 #include "progress/weapon_drop.h"
 
 using namespace platform;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "combat/res.h"
-#include "combat/run_links.h"
 #include "platform/anim/animation.h"
+#include "platform/core/math.h"
 #include "platform/fx/particles.h"
 #include "platform/render/model.h"
 #include "platform/render/renderers.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 #include "combat/projectile_mover.h"
 #include "progress/run_clock.h"
 

@@ -19,9 +19,6 @@
 using namespace platform;
 
 namespace {
-void Sound(const char* key) {
-  if (SFXManager::s) SFXManager::s->Play(key);
-}
 bool Driving() {
   auto sheet = Kavrel::RES::PlayerData();
   return sheet && sheet->isDriving;
@@ -159,7 +156,7 @@ void Reward3D::Open() {
   Engine& e = engine();
   fill_ = {};
   if (isWeaponBox) {
-    Sound("OpenWeaponBox");
+    PlaySound("OpenWeaponBox");
     Vec3 at = object().position();
     for (const std::string& name : currentWeapon) {
       Object* drop = e.Instantiate("Reward/WeaponDrop");
@@ -180,7 +177,7 @@ void Reward3D::Open() {
       e.Invoke(*rewards, "ActiveAllChest", kReopenSeconds);
     return;
   }
-  Sound("OpenSkillBox");
+  PlaySound("OpenSkillBox");
   if (currentSkill.empty()) return;
   const std::string& name = currentSkill.front();
   auto group = e.assets().Load<Kavrel::SkillSO>("Skill/" + name);
@@ -248,7 +245,7 @@ void RandomWeapon::Claim() {
   Engine& e = engine();
   auto weapon = e.assets().Load<WeaponSO>("Weapon/" + id);
   if (auto* weapons = e.FindObjectOfType<IRunWeapons>(); weapons && weapon) weapons->TambahSenjata(weapon);
-  Sound("GetWeapon");
+  PlaySound("GetWeapon");
   e.Destroy(&object());
 }
 
@@ -279,7 +276,7 @@ void Healing::EveryFrame() {
     self->isClaim = false;
     if (target)
       if (auto* health = target->GetComponent<HealthSystem>()) health->RestoreHealth();
-    Sound("Heal");
+    PlaySound("Heal");
     self->engine().Destroy(&self->object());
   });
 }
