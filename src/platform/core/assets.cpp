@@ -28,10 +28,6 @@ void ObjectList::Remove(Object* o) {
 bool ObjectList::Contains(const Object* o) const {
   return std::any_of(items.begin(), items.end(), [o](const Handle<Object>& h) { return h.get() == o; });
 }
-size_t ObjectList::Prune() {
-  std::erase_if(items, [](const Handle<Object>& h) { return !h; });
-  return items.size();
-}
 
 bool IsSafeResourcePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.back() == '/') return false;
@@ -60,10 +56,6 @@ void Assets::Index() {
     std::string rel = fs::relative(it->path(), res).replace_extension().generic_string();
     index_.emplace(Lower(rel), rel);
   }
-}
-
-bool Assets::Exists(std::string_view path) const {
-  return IsSafeResourcePath(path) && index_.count(Lower(path)) > 0;
 }
 
 fs::path Assets::FileOf(std::string_view path) const {

@@ -36,8 +36,6 @@ class ObjectList : public Asset {
   void Remove(Object* o);
   bool Contains(const Object* o) const;
   void Clear() { items.clear(); }
-  // Drops entries whose objects are gone; returns how many remain.
-  size_t Prune();
 };
 
 struct AssetRequest {
@@ -114,7 +112,6 @@ class Assets {
   // The asset at a path if something loaded it already; never reads a file (a watcher of the game
   // must not change what is loaded when).
   std::shared_ptr<Asset> Loaded(std::string_view path) const;
-  bool Exists(std::string_view path) const;
   std::vector<std::string> PathsUnder(std::string_view folder) const;
   std::vector<std::string> AllPaths() const;
   const std::filesystem::path& contentRoot() const { return root_; }

@@ -95,10 +95,6 @@ void Collider::SetTrigger(bool trigger) {
   isTrigger = trigger;
   Refresh();
 }
-void Collider::SetCenter(Vec3 c) {
-  center = c;
-  Refresh();
-}
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Object* o = &object(); o; o = o->parent())
@@ -163,10 +159,6 @@ void SphereCollider::AppendTriangles(std::vector<Vec3>& v, std::vector<int>& idx
 
 void CapsuleCollider::SetRadius(float r) {
   radius = r;
-  Refresh();
-}
-void CapsuleCollider::SetHeight(float h) {
-  height = h;
   Refresh();
 }
 

@@ -31,7 +31,6 @@ class Collider : public Component {
   float bounciness = 0;
 
   void SetTrigger(bool trigger);
-  void SetCenter(Vec3 c);
   // Rebuilds the shape from the authored fields (after writing them directly).
   void Refresh();
 
@@ -136,7 +135,6 @@ class CapsuleCollider : public Collider {
     t.Field("direction", &CapsuleCollider::direction);
   }
   void SetRadius(float r);
-  void SetHeight(float h);
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
   std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
 };

@@ -146,11 +146,6 @@ float Tween::Duration(bool includeLoops) const {
   return includeLoops ? float(impl->Total(*n)) : n->duration;
 }
 
-float Tween::Elapsed() const {
-  TWEEN_NODE_OR(0.0f)
-  return float(n->elapsed);
-}
-
 int Tween::CompletedLoops() const {
   TWEEN_NODE_OR(0)
   return int(n->completedLoops);

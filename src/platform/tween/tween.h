@@ -142,8 +142,6 @@ class Tween {
 
   // One loop's length, or every loop's (infinity for endless tweens).
   float Duration(bool includeLoops = false) const;
-  // Time played since the start, delay excluded, loops included.
-  float Elapsed() const;
   int CompletedLoops() const;
 
   friend bool operator==(const Tween& a, const Tween& b) { return a.id_ == b.id_ && a.server_ == b.server_; }
@@ -225,7 +223,6 @@ class TweenServer : public Server {
 
   // Tweens that are not killed, sequences' members included.
   int ActiveCount() const;
-  int PlayingCount() const;
 
   struct Impl;
 

@@ -490,15 +490,6 @@ TweenServer::Impl& ImplOf(TweenServer& server) { return *server.impl_; }
 
 int TweenServer::ActiveCount() const { return impl_->live; }
 
-int TweenServer::PlayingCount() const {
-  int count = 0;
-  for (uint32_t i : impl_->roots) {
-    const TweenNode& n = impl_->nodes[i];
-    if (!n.killed && !n.nested && n.playing && !n.complete) ++count;
-  }
-  return count;
-}
-
 // ---- The tween functions ----
 
 namespace tween {
