@@ -28,12 +28,14 @@ void BM_TweenUpdate(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     Object* o = engine.CreateObject("T");
     switch (i % 4) {
-      case 0: server.Move(*o, Vec3(float(i), 1, 0), 1.0f).SetLoops(-1, LoopType::Yoyo); break;
-      case 1: server.Scale(*o, Vec3(2), 0.5f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Restart); break;
-      case 2: server.PunchScale(*o, Vec3(0.1f), 0.5f).SetLoops(-1); break;
+      case 0: tween::Move(*o, Vec3(float(i), 1, 0), 1.0f).SetLoops(-1, LoopType::Yoyo); break;
+      case 1: tween::Scale(*o, Vec3(2), 0.5f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Restart); break;
+      case 2: tween::PunchScale(*o, Vec3(0.1f), 0.5f).SetLoops(-1); break;
       default: {
         float* v = &values[size_t(i)];
-        server.To(o, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.7f).SetLoops(-1, LoopType::Yoyo);
+        tween::To(
+            o, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.7f)
+            .SetLoops(-1, LoopType::Yoyo);
       }
     }
   }

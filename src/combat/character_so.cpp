@@ -35,8 +35,12 @@ std::string CharacterSO::NameFor(const std::string& selectedCharacter) {
   return selectedCharacter.empty() ? std::string(kDefault) : selectedCharacter;
 }
 
+std::string CharacterSO::PathFor(const std::string& selectedCharacter) {
+  return std::string(kFolder) + "/" + NameFor(selectedCharacter);
+}
+
 std::shared_ptr<CharacterSO> CharacterSO::Load(Engine& engine, const std::string& selectedCharacter) {
-  const std::string path = std::string(kFolder) + "/" + NameFor(selectedCharacter);
+  const std::string path = PathFor(selectedCharacter);
   auto character = engine.assets().Load<CharacterSO>(path);
   if (!character) Log::Warning("No character asset at " + path);
   return character;

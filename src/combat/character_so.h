@@ -32,7 +32,9 @@ class CharacterSO : public platform::Asset {
 
   // The asset name a stored choice stands for: the default for an empty one.
   static std::string NameFor(const std::string& selectedCharacter);
-  // "Characters/" + NameFor(selectedCharacter); none (and a log line) when there is no such asset,
+  // "Characters/" + NameFor(selectedCharacter).
+  static std::string PathFor(const std::string& selectedCharacter);
+  // The asset at PathFor(selectedCharacter); none (and a log line) when there is no such asset,
   // so that callers keep what they show.
   static std::shared_ptr<CharacterSO> Load(platform::Engine& engine, const std::string& selectedCharacter);
 };

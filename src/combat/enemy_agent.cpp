@@ -9,7 +9,7 @@
 #include "combat/health_system.h"
 #include "combat/horde.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
+#include "platform/core/math.h"
 #include "platform/physics/collider.h"
 #include "progress/data.h"
 
@@ -370,9 +370,11 @@ void EnemyAgent::FlashWindUp(float seconds, std::function<void()> then) {
   if (!body) {
     // Nothing to flash: the strike still comes after the wind-up.
     Handle<EnemyAgent> self(this);
-    engine().ServerOf<TweenServer>().Float(0, 1, seconds, [](float) {}, this).OnComplete([self, then] {
-      if (self && self->isAlive && then) then();
-    });
+    tween::Float(
+        0, 1, seconds, [](float) {}, this)
+        .OnComplete([self, then] {
+          if (self && self->isAlive && then) then();
+        });
     return;
   }
   // Overlapping wind-ups (a pause event during a strike's flash) share the colour from before the
@@ -383,13 +385,12 @@ void EnemyAgent::FlashWindUp(float seconds, std::function<void()> then) {
   const Color to{kFlashValue, kFlashValue, kFlashValue, kFlashValue};
   Handle<ModelRenderer> bodyHandle(body);
   Handle<EnemyAgent> self(this);
-  engine()
-      .ServerOf<TweenServer>()
-      .Float(0, 1, seconds,
-             [bodyHandle, from, to](float k) {
-               if (ModelRenderer* r = bodyHandle.get()) r->material()->SetColor("_Color", Mix(from, to, k));
-             },
-             this)
+  tween::Float(
+      0, 1, seconds,
+      [bodyHandle, from, to](float k) {
+        if (ModelRenderer* r = bodyHandle.get()) r->material()->SetColor("_Color", Mix(from, to, k));
+      },
+      this)
       .SetEase(Ease::InOutCubic)
       .OnComplete([self, bodyHandle, then] {
         EnemyAgent* me = self.get();

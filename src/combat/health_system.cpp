@@ -9,14 +9,14 @@
 #include "combat/links.h"
 #include "combat/horde.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
 #include "combat/shield.h"
 #include "platform/anim/animation.h"
-#include "platform/core/content_error.h"
+#include "platform/core/math.h"
 #include "platform/fx/outline.h"
 #include "platform/physics/physics.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 #include "progress/weapon_drop.h"
 
 using namespace platform;
@@ -278,11 +278,15 @@ void HealthSystem::EnemyRewards() {
 
   Random& random = e.random();
   if (random.Value() >= kWeaponDropChance) {
-    try {
+    // Content without a weapon drop drops nothing; a broken or mistyped one is a content fault.
+    auto drop = e.assets().TryLoad<Template>(kWeaponDropPath);
+    if (drop.asset) {
       Vec3 at = object().position();
       DropRandomWeapon(e, at, at);
-    } catch (const ContentError& err) {
-      Log::Error(std::string("HealthSystem: the weapon drop cannot be used: ") + err.what());
+    } else if (drop.why == LoadWhy::Broken) {
+      Log::Error("HealthSystem: the weapon drop cannot be used: " + drop.message);
+    } else if (drop.why == LoadWhy::WrongType) {
+      Log::Error("HealthSystem: the weapon drop cannot be used: " + drop.Reason());
     }
   }
 

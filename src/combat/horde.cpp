@@ -47,16 +47,15 @@ const IMapLevel* HordeServer::MapLevel(int map) {
   for (auto& l : levels_)
     if (l.map == map) return l.level;
   const std::string path = "Map/Map" + std::to_string(map);
-  std::shared_ptr<Asset> asset;
-  try {
-    asset = engine().assets().Load(path);
-  } catch (const ContentError& err) {
-    Log::Error(std::string("enemies: the map asset cannot be used: ") + err.what());
-  }
-  const IMapLevel* level = dynamic_cast<const IMapLevel*>(asset.get());
-  if (!asset) Log::Warning("enemies: no map asset \"" + path + "\"; enemies are not scaled by it");
-  else if (!level) Log::Warning("enemies: \"" + path + "\" is not a map level; enemies are not scaled by it");
-  levels_.push_back({map, asset, level});
+  auto loaded = engine().assets().TryLoad<IMapLevel>(path);
+  if (loaded.why == LoadWhy::Broken) Log::Error("enemies: the map asset cannot be used: " + loaded.message);
+  if (loaded.why == LoadWhy::Missing)
+    Log::Warning("enemies: no map asset \"" + path + "\"; enemies are not scaled by it");
+  if (loaded.why == LoadWhy::WrongType)
+    Log::Warning("enemies: \"" + path + "\" is a " + loaded.message +
+                 ", not a map level; enemies are not scaled by it");
+  const IMapLevel* level = loaded.asset.get();
+  levels_.push_back({map, std::dynamic_pointer_cast<Asset>(loaded.asset), level});
   return level;
 }
 

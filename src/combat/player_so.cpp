@@ -73,24 +73,6 @@ struct Rank {
   int Whole() const { return L * static_cast<int>(v); }  // L × trunc(v)
 };
 
-template <class A>
-std::shared_ptr<A> LoadTyped(Assets& assets, const std::string& path, std::string& why) {
-  std::shared_ptr<Asset> a;
-  try {
-    a = assets.Load(path);
-  } catch (const ContentError& e) {
-    why = "\"" + path + "\" is broken: " + e.what();
-    return nullptr;
-  }
-  if (!a) {
-    why = "no resource \"" + path + "\"";
-    return nullptr;
-  }
-  auto typed = std::dynamic_pointer_cast<A>(a);
-  if (!typed) why = "\"" + path + "\" is a " + (a->type ? a->type->name : "?") + ", not a " + TypeOf<A>().name;
-  return typed;
-}
-
 // Where the owned levels and the values per level come from.
 class Sources {
  public:
@@ -102,9 +84,9 @@ class Sources {
     if (!owned) return std::nullopt;
     std::string what = std::string("skill \"") + option + "\" of group \"" + owned->IDGroup + "\"";
     if (!assets_) return Skip(what, "no engine to load it");
-    std::string why;
-    auto group = LoadTyped<SkillSO>(*assets_, "Skill/" + owned->IDGroup, why);
-    if (!group) return Skip(what, why);
+    auto loaded = assets_->TryLoad<SkillSO>("Skill/" + owned->IDGroup);
+    if (!loaded) return Skip(what, loaded.Reason());
+    const auto& group = loaded.asset;
     SkillOption* o = group->FindSkillOption(owned->ID);
     if (!o) return Skip(what, "\"" + group->path + "\" has no option \"" + owned->ID + "\"");
     return Rank{o->value, owned->level};
@@ -117,10 +99,9 @@ class Sources {
     if (!owned || owned->CurrentLevel < 1) return std::nullopt;
     std::string what = std::string("talent \"") + id + "\"";
     if (!assets_) return Skip(what, "no engine to load it");
-    std::string why;
-    auto asset = LoadTyped<TalentSO>(*assets_, std::string("Talents/") + id, why);
-    if (!asset) return Skip(what, why);
-    return Rank{asset->value, owned->CurrentLevel};
+    auto loaded = assets_->TryLoad<TalentSO>(std::string("Talents/") + id);
+    if (!loaded) return Skip(what, loaded.Reason());
+    return Rank{loaded.asset->value, owned->CurrentLevel};
   }
 
  private:

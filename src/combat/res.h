@@ -8,7 +8,6 @@
 
 #include "combat/player_so.h"
 #include "platform/core/assets.h"
-#include "platform/core/content_error.h"
 #include "platform/core/engine.h"
 
 namespace Kavrel {
@@ -31,17 +30,9 @@ std::shared_ptr<A> RES::Shared(const char* path) {
   platform::Engine* engine = platform::Engine::CurrentOrNull();
   if (!engine) return nullptr;
   platform::Register<A>();  // the file names its type, which must be known before it is read
-  std::shared_ptr<platform::Asset> a;
-  try {
-    a = engine->assets().Load(path);
-  } catch (const platform::ContentError& e) {
-    platform::Log::Error(std::string("RES: \"") + path + "\" is broken: " + e.what());
-    return nullptr;
-  }
-  auto typed = std::dynamic_pointer_cast<A>(a);
-  if (!a) platform::Log::Error(std::string("RES: no resource \"") + path + "\" (a " + platform::TypeOf<A>().name + ")");
-  else if (!typed) platform::Log::Error(std::string("RES: \"") + path + "\" is not a " + platform::TypeOf<A>().name);
-  return typed;
+  auto loaded = engine->assets().TryLoad<A>(path);
+  if (!loaded) platform::Log::Error("RES: " + loaded.Reason());
+  return loaded.asset;
 }
 
 }  // namespace Kavrel

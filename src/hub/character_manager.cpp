@@ -45,9 +45,7 @@ void CharacterManager::OnStart() {
 }
 
 namespace {
-void Click() {
-  if (SFXManager::s) SFXManager::s->Play("Click");
-}
+void Click() { PlaySound("Click"); }
 Image* ImageAt(Object* o, std::string_view path) {
   Object* at = o ? o->Find(path) : nullptr;
   return at ? at->GetComponent<Image>() : nullptr;

@@ -37,9 +37,7 @@ void NewHome::OnDestroy() {
 }
 
 namespace {
-void Click() {
-  if (SFXManager::s) SFXManager::s->Play("Click");
-}
+void Click() { PlaySound("Click"); }
 
 void Slide(const Handle<Object>& panel, Vec3 to) {
   if (!panel) return;
@@ -56,10 +54,7 @@ void NewHome::OnStart() {
   engine().time().timeScale = 1;
   engine().input().SetUpdateMode(InputUpdateMode::PhysicsStep);
 
-  if (SFXManager::s) {
-    SFXManager::s->StopMusic();
-    SFXManager::s->PlayMusic("SFX/Gameplay/ThemeHome");
-  }
+  SwitchMusic("SFX/Gameplay/ThemeHome");
 
   DATA* store = DATA::d;
   const int map = store ? store->playerData.playerMap : 0;

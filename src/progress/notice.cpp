@@ -133,7 +133,7 @@ void Notice::NotifUpConfirmRefund(std::string title, std::string desc, std::func
 }
 
 void Notice::HideNotif() {
-  if (SFXManager::s) SFXManager::s->Play("Click");
+  PlaySound("Click");
   if (CanvasGroup* g = overlay()) {
     tween::Kill(g);
     tween::Fade(*g, 0, 0.15f).SetUpdate(true);

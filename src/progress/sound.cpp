@@ -133,3 +133,17 @@ void SFXManager::PlayMusic(const SoundEffect& sfx) {
 void SFXManager::StopMusic() {
   if (musicSources) musicSources->Stop();
 }
+
+void PlaySound(std::string_view key) {
+  if (SFXManager::s) SFXManager::s->Play(std::string(key));
+}
+
+void PlaySoundPath(std::string_view path) {
+  if (SFXManager::s) SFXManager::s->LoadSFX(std::string(path));
+}
+
+void SwitchMusic(std::string_view path) {
+  if (!SFXManager::s) return;
+  SFXManager::s->StopMusic();
+  SFXManager::s->PlayMusic(std::string(path));
+}

@@ -2,12 +2,22 @@
 // The sound service: plays every effect on a small set of reused sources and the one music track.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_singleton.h"
 #include "platform/core/random.h"
+
+// Game code's way to make a sound: through the scene's sound service (its background load, then
+// its sources); nothing plays when there is no service.
+// A keyed effect, "SFX/" + key ("Gameplay/Hit"): silent while effects are muted.
+void PlaySound(std::string_view key);
+// An effect by its full path ("SFX/ZombieSplat"), which plays whatever the mute switch says.
+void PlaySoundPath(std::string_view path);
+// The music track at a full path ("SFX/Gameplay/ThemeMain"), in place of the one playing.
+void SwitchMusic(std::string_view path);
 
 // An authored sound: one of its clips is played, at its volume, optionally with a varied pitch.
 class SoundEffect : public platform::Asset {

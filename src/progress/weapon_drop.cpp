@@ -6,7 +6,7 @@ using namespace platform;
 
 Object* DropRandomWeapon(Engine& e, Vec3 spawnAt, Vec3 around) {
   static const char* kWeapons[] = {"BaseballBat", "Uzi", "Pistol", "Rifle", "Shotgun", "AK47", "Sniper"};
-  Template* t = e.assets().LoadTemplate("Reward/WeaponDrop");
+  Template* t = e.assets().LoadTemplate(kWeaponDropPath);
   if (!t || !t->root()) return nullptr;
   Object* drop = e.Instantiate(*t->root(), spawnAt, Quat{1, 0, 0, 0});
   drop->SetLocalScale(Vec3(1));

@@ -15,6 +15,9 @@ class IWeaponPickup {
 };
 }  // namespace Kavrel
 
+// The pickup's template.
+inline constexpr const char* kWeaponDropPath = "Reward/WeaponDrop";
+
 // Creates the pickup at `spawnAt` at full scale, moves it over 2 s to `around` shifted by a whole
 // number from -6 to 5 on x and, independently, on z, lifts it to a height of 1 over 0.5 s, and
 // gives it one of the seven weapons, chosen uniformly (draws in that order). None if the template

@@ -9,7 +9,7 @@
 #include "combat/hitbox.h"
 #include "combat/projectile_mover.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
+#include "platform/core/math.h"
 #include "platform/fx/particles.h"
 #include "platform/physics/physics.h"
 #include "progress/data.h"

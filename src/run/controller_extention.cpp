@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "combat/run_links.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/fx/feedback.h"
+#include "progress/sound.h"
 #include "run/driving.h"
 
 namespace Kavrel {

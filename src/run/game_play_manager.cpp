@@ -76,10 +76,7 @@ void GamePlayManager::OnStart() {
   if (panelWeaponDestroy) posPanelWeaponDestroy = panelWeaponDestroy->localPosition();
   isOver = false;
   isDefeated = false;
-  if (SFXManager::s) {
-    SFXManager::s->StopMusic();
-    SFXManager::s->PlayMusic("SFX/Gameplay/ThemeMain");
-  }
+  SwitchMusic("SFX/Gameplay/ThemeMain");
 }
 
 // The resume check runs here, on the first frame, after every component of the scene has started.
@@ -348,7 +345,7 @@ void GamePlayManager::SetSave() {
 void GamePlayManager::Cheat() {
   if (!engine().config().developmentKeys) return;
   timeRemaining = 5;
-  if (SFXManager::s) SFXManager::s->Play("Helicopter");
+  PlaySound("Helicopter");
 }
 
 void GamePlayManager::OnPause(bool paused) {

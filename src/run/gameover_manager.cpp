@@ -72,11 +72,8 @@ void GameoverManager::Gameover(bool isWIn) {
                      e.time().unscaledTime);
 
   if (r) r->inGameSave = InGameSave();
-  auto play = [](const char* key) {
-    if (SFXManager::s) SFXManager::s->Play(key);
-  };
   if (!isWIn) {
-    play("Defeated");
+    PlaySound("Defeated");
     if (txtInfo) {
       txtInfo->text = "DEFEATED!";
       txtInfo->color = Color{1, 0.36f, 0.3f, 1};
@@ -86,7 +83,7 @@ void GameoverManager::Gameover(bool isWIn) {
     return;
   }
   if (resultBurst) resultBurst->Play();
-  play("Victory");
+  PlaySound("Victory");
   if (txtInfo) {
     txtInfo->text = "VICTORY!";
     txtInfo->color = Color{1, 0.83f, 0.3f, 1};
@@ -104,7 +101,7 @@ void GameoverManager::Gameover(bool isWIn) {
 }
 
 void GameoverManager::GoNext() {
-  if (SFXManager::s) SFXManager::s->Play("Click");
+  PlaySound("Click");
   engine().LoadScene("NewHome");
 }
 

@@ -4,8 +4,8 @@
 
 #include "combat/projectile_mover.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
 #include "platform/anim/animation.h"
+#include "platform/core/math.h"
 #include "platform/fx/particles.h"
 #include "platform/render/model.h"
 #include "platform/render/renderers.h"
@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "progress/data.h"
+#include "progress/sound.h"
 #include "progress/run_clock.h"
 #include "run/run_player.h"
 
@@ -27,12 +28,13 @@ EngineSingleton<WeaponSystem> WeaponSystem::instance;
 
 std::shared_ptr<CharacterSO> SelectedCharacter(Engine& engine) {
   const std::string selected = DATA::d ? DATA::d->playerData.selectedCharacter : std::string();
-  try {
-    return CharacterSO::Load(engine, selected);
-  } catch (const ContentError& e) {
-    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + e.what());
-    return nullptr;
-  }
+  auto loaded = engine.assets().TryLoad<CharacterSO>(CharacterSO::PathFor(selected));
+  if (loaded.why == LoadWhy::Missing) Log::Warning("No character asset at " + loaded.path);
+  if (loaded.why == LoadWhy::Broken)
+    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + loaded.message);
+  if (loaded.why == LoadWhy::WrongType)
+    Log::Error("the character \"" + CharacterSO::NameFor(selected) + "\" cannot be used: " + loaded.Reason());
+  return loaded.asset;
 }
 
 // ---- GunManager ----
@@ -79,12 +81,13 @@ int GunManager::Bonus(int a) const {
 }
 
 std::shared_ptr<WeaponSO> GunManager::GetWeaponSO(const std::string& nama) const {
-  try {
-    return engine().assets().Load<WeaponSO>("Weapon/" + nama);
-  } catch (const ContentError& e) {
-    Log::Error("GunManager: the weapon \"Weapon/" + nama + "\" cannot be used: " + e.what());
-    return nullptr;
-  }
+  // A name without an asset reads as none, which the callers cope with; a broken or mistyped
+  // asset is a content fault worth a line.
+  auto loaded = engine().assets().TryLoad<WeaponSO>("Weapon/" + nama);
+  if (loaded.why == LoadWhy::Broken)
+    Log::Error("GunManager: the weapon \"Weapon/" + nama + "\" cannot be used: " + loaded.message);
+  if (loaded.why == LoadWhy::WrongType) Log::Error("GunManager: the weapon cannot be used: " + loaded.Reason());
+  return loaded.asset;
 }
 
 WeaponPlayer& GunManager::currentWeapon() {

@@ -16,9 +16,6 @@
 using namespace platform;
 
 namespace {
-void Sound(const char* key) {
-  if (SFXManager::s) SFXManager::s->Play(key);
-}
 bool Driving() {
   auto sheet = Kavrel::RES::PlayerData();
   return sheet && sheet->isDriving;
@@ -145,7 +142,7 @@ void Reward3D::Open() {
   Engine& e = engine();
   fill_ = {};
   if (isWeaponBox) {
-    Sound("OpenWeaponBox");
+    PlaySound("OpenWeaponBox");
     Vec3 at = object().position();
     for (const std::string& name : currentWeapon) {
       Object* drop = e.Instantiate("Reward/WeaponDrop");
@@ -166,7 +163,7 @@ void Reward3D::Open() {
       e.Invoke(*rewards, "ActiveAllChest", kReopenSeconds);
     return;
   }
-  Sound("OpenSkillBox");
+  PlaySound("OpenSkillBox");
   if (currentSkill.empty()) return;
   const std::string& name = currentSkill.front();
   auto group = e.assets().Load<Kavrel::SkillSO>("Skill/" + name);
@@ -234,7 +231,7 @@ void RandomWeapon::Claim() {
   Engine& e = engine();
   auto weapon = e.assets().Load<WeaponSO>("Weapon/" + id);
   if (auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active); weapons && weapon) weapons->TambahSenjata(weapon);
-  Sound("GetWeapon");
+  PlaySound("GetWeapon");
   e.Destroy(&object());
 }
 
@@ -265,7 +262,7 @@ void Healing::EveryFrame() {
     self->isClaim = false;
     if (target)
       if (auto* health = target->GetComponent<HealthSystem>()) health->RestoreHealth();
-    Sound("Heal");
+    PlaySound("Heal");
     self->engine().Destroy(&self->object());
   });
 }

@@ -19,9 +19,6 @@ EngineSingleton<RewardManager> RewardManager::instance;
 EngineSingleton<PauseManager> PauseManager::instance;
 
 namespace {
-void Sound(const char* key) {
-  if (SFXManager::s) SFXManager::s->Play(key);
-}
 Object* Under(Object* o, std::string_view path) { return o ? o->Find(path) : nullptr; }
 template <class T>
 T* Get(Object* o, std::string_view path) {
@@ -179,7 +176,7 @@ void RewardManager::Select(size_t j) {
   if (!isShowup || !skillSO || j >= skillSO->skillOptions.size()) return;
   skillOption = &skillSO->skillOptions[j];
   ClearSelection();
-  Sound("Click");
+  PlaySound("Click");
   Object* card = skillTransform[j].get();
   if (Object* mark = Under(card, "Group/Selected")) mark->SetActive(true);
   if (card) tween::Scale(*card, 1.0f, 0.2f).SetUpdate(true);
@@ -189,7 +186,7 @@ void RewardManager::Select(size_t j) {
 void RewardManager::Choose() {
   if (!isShowup || !skillOption || !skillSO) return;
   isShowup = false;
-  Sound("ClickTalent");
+  PlaySound("ClickTalent");
   engine().input().SetUpdateMode(InputUpdateMode::PhysicsStep);
   // The pause panel, if it is open under this one, keeps the game stopped.
   const bool pauseOpen = PauseManager::instance && PauseManager::instance->isOpen();
@@ -251,7 +248,7 @@ void PauseManager::EveryFrame() {
 
 void PauseManager::OpenPause() {
   if (RunIsOver(engine())) return;
-  Sound("ClickTalent");
+  PlaySound("ClickTalent");
   Show(panel.get(), 1, 0);
   if (btnPause) btnPause->object().SetActive(false);
   BuildLists();
@@ -305,7 +302,7 @@ void PauseManager::BuildLists() {
 void PauseManager::ShowDetail(size_t slot) {
   auto* weapons = engine().directory().Find<IRunWeapons>(Reach::Active);
   if (!weapons || slot >= weapons->WeaponPlayers().size()) return;
-  Sound("Click");
+  PlaySound("Click");
   Show(panelDrop.get(), 1, 0.1f);
   auto weapon = engine().assets().Load<WeaponSO>("Weapon/" + weapons->WeaponPlayers()[slot].idName);
   Object* g = groupDetail.get();
@@ -326,7 +323,7 @@ void PauseManager::Discard(size_t slot, int lists) {
   auto* weapons = engine().directory().Find<IRunWeapons>(Reach::Active);
   // A second tap, or a tap on the detail of a list built before, finds its slot gone.
   if (!weapons || lists != lists_ || slot >= weapons->WeaponPlayers().size() || !isOpen()) return;
-  Sound("Click");
+  PlaySound("Click");
   auto& slots = weapons->WeaponPlayers();
   slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(slot));
   if (CurrencyUI::currencyUI) CurrencyUI::currencyUI->InitRewardCurrrency("coin", kDiscardCoins);
@@ -341,12 +338,12 @@ void PauseManager::Discard(size_t slot, int lists) {
 }
 
 void PauseManager::CloseDetail() {
-  Sound("Click");
+  PlaySound("Click");
   Show(panelDrop.get(), 0, 0.1f);
 }
 
 void PauseManager::Resume(bool withMusic) {
-  if (withMusic) Sound("ClickTalent");
+  if (withMusic) PlaySound("ClickTalent");
   Show(panel.get(), 0, 0);
   if (btnPause) btnPause->object().SetActive(true);
   // An open level-up panel keeps the game stopped until a skill is chosen.
@@ -364,7 +361,7 @@ void PauseManager::GoHome() {
     GamePlayManager::FillSnapshot(e, store->playerData.inGameSave);
     store->SaveData();
   }
-  Sound("ClickTalent");
+  PlaySound("ClickTalent");
   e.LoadScene("NewHome");
 }
 

@@ -13,7 +13,7 @@
 #include "combat/health_system.h"
 #include "combat/links.h"
 #include "combat/res.h"
-#include "combat/run_links.h"
+#include "platform/core/math.h"
 #include "combat/skill_so.h"
 #include "engine_fixture.h"
 #include "platform/core/engine.h"
@@ -821,7 +821,7 @@ TEST_F(Run, AHealthPickupFliesToThePlayerAndHealsATenthOfTheMaximum) {
   Handle<Object> held = pickup;
   RunFor(0.5);
   EXPECT_FALSE(held);
-  EXPECT_EQ(health->health, std::min(health->maxHealth, before + Kavrel::RoundHalfEven(health->maxHealth * 0.1)));
+  EXPECT_EQ(health->health, std::min(health->maxHealth, before + platform::RoundHalfEven(health->maxHealth * 0.1)));
 }
 
 TEST_F(Run, ASecondBrokenWeaponNoticeWhileTheFirstShowsIsDropped) {

@@ -8,7 +8,6 @@
 
 #include "combat/combat.h"
 #include "combat/links.h"
-#include "combat/run_links.h"
 #include "run/level.h"
 #include "run/pickups.h"
 #include "fixture.h"

@@ -152,4 +152,43 @@ TEST_F(SoundTest, MusicThatIsPlayingIsNotRestarted) {
   EXPECT_LT(sfx->musicSources->time(), 0.2f) << "started again from the beginning";
 }
 
+TEST_F(SoundTest, TheFreeHelpersGoThroughTheServiceAndAreSilentWithoutOne) {
+  struct Case {
+    const char* name;
+    bool muted, byPath;
+    int playing;
+  } cases[] = {
+      {"a key plays", false, false, 1},
+      {"a key is silent while effects are muted", true, false, 0},
+      {"a full path plays whatever the switch says", true, true, 1},
+  };
+  for (auto& c : cases) {
+    for (auto* s : sources) s->Stop();
+    sfx->muteSound = c.muted;
+    if (c.byPath) PlaySoundPath("SFX/Click");
+    else PlaySound("Click");
+    engine->RunFrames(2, 1 / 60.f);
+    int playing = 0;
+    for (auto* s : sources) playing += s->isPlaying();
+    EXPECT_EQ(playing, c.playing) << c.name;
+  }
+
+  // Switching to the track already playing starts it again, as a new scene's music does.
+  SwitchMusic("SFX/Gameplay/ThemeHome");
+  engine->RunFrames(30, 1 / 60.f);
+  ASSERT_TRUE(sfx->musicSources->isPlaying());
+  EXPECT_GT(sfx->musicSources->time(), 0.3f);
+  SwitchMusic("SFX/Gameplay/ThemeHome");
+  engine->RunFrames(3, 1 / 60.f);
+  EXPECT_LT(sfx->musicSources->time(), 0.2f);
+
+  engine->Destroy(&sfx->object());
+  engine->RunFrames(1, 1 / 60.f);
+  ASSERT_EQ(SFXManager::s, nullptr);
+  PlaySound("Click");
+  PlaySoundPath("SFX/Click");
+  SwitchMusic("SFX/Gameplay/ThemeMain");
+  engine->RunFrames(2, 1 / 60.f);
+}
+
 }  // namespace

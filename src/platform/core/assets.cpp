@@ -1,6 +1,7 @@
 #include "platform/core/assets.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -26,10 +27,6 @@ void ObjectList::Remove(Object* o) {
 }
 bool ObjectList::Contains(const Object* o) const {
   return std::any_of(items.begin(), items.end(), [o](const Handle<Object>& h) { return h.get() == o; });
-}
-size_t ObjectList::Prune() {
-  std::erase_if(items, [](const Handle<Object>& h) { return !h; });
-  return items.size();
 }
 
 bool IsSafeResourcePath(std::string_view path) {
@@ -59,10 +56,6 @@ void Assets::Index() {
     std::string rel = fs::relative(it->path(), res).replace_extension().generic_string();
     index_.emplace(Lower(rel), rel);
   }
-}
-
-bool Assets::Exists(std::string_view path) const {
-  return IsSafeResourcePath(path) && index_.count(Lower(path)) > 0;
 }
 
 fs::path Assets::FileOf(std::string_view path) const {
@@ -165,6 +158,37 @@ std::shared_ptr<Asset> Assets::Load(std::string_view path) {
   ctx.ThrowIfErrors();
   cache_[key] = asset;
   return asset;
+}
+
+std::shared_ptr<Asset> Assets::LoadOrSayWhy(std::string_view path, LoadOutcome& out) {
+  out.path = std::string(path);
+  try {
+    auto a = Load(path);
+    if (!a) out.why = LoadWhy::Missing;
+    return a;
+  } catch (const ContentError& e) {
+    out.why = LoadWhy::Broken;
+    out.message = e.what();
+    return nullptr;
+  }
+}
+
+void Assets::NoAsset(LoadOutcome& out, const Asset* found, const std::type_info& wanted) {
+  const TypeInfo* info = Registry::Get().Find(std::type_index(wanted));
+  out.wanted = info ? info->name : DemangledName(wanted);
+  if (!found) return;
+  out.why = LoadWhy::WrongType;
+  out.message = found->type ? found->type->name : DemangledName(typeid(*found));
+}
+
+std::string LoadOutcome::Reason() const {
+  switch (why) {
+    case LoadWhy::None: return "";
+    case LoadWhy::Missing: return "no resource \"" + path + "\" (a " + wanted + ")";
+    case LoadWhy::Broken: return "\"" + path + "\" is broken: " + message;
+    case LoadWhy::WrongType: return "\"" + path + "\" is a " + message + ", not a " + wanted;
+  }
+  return "";
 }
 
 std::shared_ptr<AssetRequest> Assets::LoadAtNextFrameStart(std::string_view path) {

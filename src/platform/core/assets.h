@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/asset.h"
+#include "platform/core/content_error.h"
 #include "platform/core/object.h"
 
 namespace platform {
@@ -34,8 +36,6 @@ class ObjectList : public Asset {
   void Remove(Object* o);
   bool Contains(const Object* o) const;
   void Clear() { items.clear(); }
-  // Drops entries whose objects are gone; returns how many remain.
-  size_t Prune();
 };
 
 struct AssetRequest {
@@ -43,6 +43,31 @@ struct AssetRequest {
   bool isDone = false;
   std::shared_ptr<Asset> asset;
   std::string error;  // set when the file exists but could not be read as content
+};
+
+// Why TryLoad has no asset to give.
+enum class LoadWhy {
+  None,  // loaded
+  Missing,  // no file at the path (or the path is unsafe)
+  Broken,  // the file is there but is not valid content
+  WrongType,  // the asset is there but is not of the type asked for
+};
+
+// TryLoad's answer without the asset: why there is none, and what to tell the log.
+struct LoadOutcome {
+  LoadWhy why = LoadWhy::None;
+  std::string path;
+  std::string message;  // Broken: the content error's text; WrongType: the type the asset is
+  std::string wanted;  // the type asked for (when there is no asset)
+  // One log line's worth: `no resource "Map/Map9" (a Kavrel.LevelSO)`, `"Skill/Bad" is broken:
+  // <the error>`, `"Skill/Items" is a Kavrel.ItemSO, not a Kavrel.SkillSO`; empty when loaded.
+  std::string Reason() const;
+};
+
+template <class T>
+struct LoadResult : LoadOutcome {
+  std::shared_ptr<T> asset;
+  explicit operator bool() const { return asset != nullptr; }
 };
 
 // False for paths that could leave the resource folder or are malformed.
@@ -60,6 +85,16 @@ class Assets {
     return std::dynamic_pointer_cast<T>(Load(path));
   }
   Template* LoadTemplate(std::string_view path) { return Load<Template>(path).get(); }
+  // The asset at a path as a T, or why there is none; never throws for bad content, and an asset
+  // of another type is told apart from a missing one.
+  template <class T>
+  LoadResult<T> TryLoad(std::string_view path) {
+    LoadResult<T> r;
+    std::shared_ptr<Asset> a = LoadOrSayWhy(path, r);
+    if (a) r.asset = std::dynamic_pointer_cast<T>(a);
+    if (!r.asset) NoAsset(r, a.get(), typeid(T));
+    return r;
+  }
   // Every asset of the type in a folder and its subfolders, ordered by path.
   template <class T>
   std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
@@ -77,7 +112,6 @@ class Assets {
   // The asset at a path if something loaded it already; never reads a file (a watcher of the game
   // must not change what is loaded when).
   std::shared_ptr<Asset> Loaded(std::string_view path) const;
-  bool Exists(std::string_view path) const;
   std::vector<std::string> PathsUnder(std::string_view folder) const;
   std::vector<std::string> AllPaths() const;
   const std::filesystem::path& contentRoot() const { return root_; }
@@ -89,6 +123,8 @@ class Assets {
 
  private:
   void Index();
+  std::shared_ptr<Asset> LoadOrSayWhy(std::string_view path, LoadOutcome& out);
+  static void NoAsset(LoadOutcome& out, const Asset* found, const std::type_info& wanted);
   Engine& engine_;
   std::filesystem::path root_;
   std::map<std::string, std::string> index_;  // lower-case path -> path as stored

@@ -25,12 +25,6 @@ bool IsKnownKey(std::string_view n) {
   return false;
 }
 
-const Touch* Input::FindTouch(int id) const {
-  for (auto& t : touches_)
-    if (t.id == id) return &t;
-  return nullptr;
-}
-
 void Input::BeginFrame() {
   Engine* e = Engine::CurrentOrNull();
   BeginFrame(!e || e->time().timeScale > 0);

@@ -89,7 +89,6 @@ class Input {
   const std::vector<Touch>& touches() const { return touches_; }
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
-  const Touch* FindTouch(int id) const;
 
   // The gamepad's left stick, -1..1 per axis and y up, dead zone applied; 0 with no gamepad.
   Vec2 gamepadStick() const { return gamepadStick_; }

@@ -4,6 +4,13 @@
 
 namespace platform {
 
+int RoundHalfEven(double v) {
+  double whole = std::floor(v);
+  double rest = v - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  return static_cast<int>(whole);
+}
+
 Quat EulerDegrees(Vec3 d) {
   Vec3 r = glm::radians(d);
   Quat qx = glm::angleAxis(r.x, Vec3{1, 0, 0});

@@ -23,4 +23,7 @@ Vec3 ToEulerDegrees(Quat q);
 // Rotation whose forward (+z) points along `direction`; identity for a zero direction.
 Quat LookRotation(Vec3 direction, Vec3 up = {0, 1, 0});
 
+// Rounding to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+int RoundHalfEven(double v);
+
 }  // namespace platform

@@ -20,7 +20,6 @@ class Random {
   int Index(int count) { return Range(0, count - 1); }
 
   void Feed(std::initializer_list<double> values) { fed_.insert(fed_.end(), values); }
-  void ClearFed() { fed_.clear(); }
   size_t fedLeft() const { return fed_.size(); }
 
  private:

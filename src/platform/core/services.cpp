@@ -246,14 +246,6 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
   Save();
 }
 
-void Prefs::DeleteKey(std::string_view key) {
-  Load();
-  if (auto it = values_.find(key); it != values_.end()) {
-    values_.erase(it);
-    Save();
-  }
-}
-
 // ---- Analytics ----
 void Analytics::Send(std::string_view event, const nlohmann::ordered_json& fields, double realTime) {
   nlohmann::ordered_json line = nlohmann::ordered_json::object();

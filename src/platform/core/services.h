@@ -77,7 +77,6 @@ class Prefs {
   std::string GetString(std::string_view key, std::string_view fallback = "");
   bool HasKey(std::string_view key);
   void SetString(std::string_view key, std::string_view value);
-  void DeleteKey(std::string_view key);
   fs::path file() const { return folder_ / "prefs.json"; }
 
  private:

@@ -21,7 +21,6 @@ class LineRenderer : public ListedComponent<LineRenderer> {
   // Grows with copies of the last point (or the origin) or cuts from the end.
   void SetPositionCount(int count);
   void SetPosition(int index, Vec3 p);  // an index outside the points is ignored
-  void SetPositions(std::vector<Vec3> p) { points = std::move(p); }
   Vec3 WorldPoint(int index) const;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/nav/nav_build.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_surface.h"
+#include "platform/nav/push_apart.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -118,12 +119,11 @@ struct NavServer::Impl {
   // The crowd's step, read back in one batch: the crowd indices and what was read.
   std::vector<int> batchIdx;
   std::vector<NavCrowdState> batch;
-  // The push-apart pass after each step (NavMeshSurface::keepAgentsApart): agents chained by grid
-  // cell, each cell as wide as the widest pair of agents, and each agent's push. Kept from frame
-  // to frame.
+  // The push-apart pass after each step (NavMeshSurface::keepAgentsApart), its input and output
+  // kept from frame to frame.
   bool keepApart = true;
-  std::vector<int> cellHead, cellNext;
-  std::vector<uint64_t> cellOf;
+  std::vector<ApartAgent> apartAgents;
+  ApartGrid apartGrid;
   std::vector<Vec2> push;
 
   // Everything that was on the old mesh is off it.
@@ -202,79 +202,18 @@ struct NavServer::Impl {
     Log::Info("navigation crowd grown to " + std::to_string(capacity) + " agents");
   }
 
-  static uint64_t CellKey(int64_t cx, int64_t cz) {
-    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cz) & 0xffffffffu);
-  }
-  static size_t CellHash(uint64_t key, size_t mask) {
-    uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 31)) & mask;
-  }
-
-  // Every two agents that overlap after the step are pushed apart, a quarter of the overlap each,
-  // however many overlap one agent; the next step takes them there along the mesh. Two agents on
-  // one point part in a direction of their own.
+  // Every two agents that overlap after the step are pushed apart (push_apart.h); the next step
+  // takes them there along the mesh.
   void KeepApart() {
-    const size_t n = slots.size();
-    float widest = 0;
-    for (const AgentSlot& s : slots)
-      if (s.crowd >= 0) widest = std::max(widest, s.applied.radius * 2);
-    if (n < 2 || widest <= 0) return;
-    size_t cap = 16;
-    while (cap < n * 2) cap *= 2;
-    cellHead.assign(cap, -1);
-    cellNext.assign(n, -1);
-    cellOf.assign(n, 0);
-    push.assign(n, Vec2(0));
-    const float inv = 1 / widest;
-    for (size_t i = 0; i < n; ++i) {
-      if (slots[i].crowd < 0) continue;
-      const Vec3 p = slots[i].written;
-      const uint64_t key = CellKey(static_cast<int64_t>(std::floor(p.x * inv)), static_cast<int64_t>(std::floor(p.z * inv)));
-      size_t h = CellHash(key, cap - 1);
-      cellOf[i] = key;
-      cellNext[i] = cellHead[h];
-      cellHead[h] = static_cast<int>(i);
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const AgentSlot& a = slots[i];
-      if (a.crowd < 0) continue;
-      const Vec3 p = a.written;
-      const int64_t cx = static_cast<int64_t>(std::floor(p.x * inv)), cz = static_cast<int64_t>(std::floor(p.z * inv));
-      for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
-          const uint64_t key = CellKey(cx + dx, cz + dz);
-          for (int j = cellHead[CellHash(key, cap - 1)]; j >= 0; j = cellNext[static_cast<size_t>(j)]) {
-            const size_t k = static_cast<size_t>(j);
-            if (k <= i || cellOf[k] != key) continue;
-            const AgentSlot& b = slots[k];
-            const Vec3 q = b.written;
-            if (std::fabs(p.y - q.y) >= (a.applied.height + b.applied.height) * 0.5f) continue;
-            const float reach = a.applied.radius + b.applied.radius;
-            Vec2 d(p.x - q.x, p.z - q.z);
-            const float dist2 = glm::dot(d, d);
-            if (dist2 >= reach * reach) continue;
-            const float dist = std::sqrt(dist2);
-            if (dist > 1e-4f) {
-              d /= dist;
-            } else {
-              const float turn = 2.3999632f * static_cast<float>(i * 31 + k);
-              d = Vec2(std::cos(turn), std::sin(turn));
-            }
-            const Vec2 shove = d * ((reach - dist) * 0.25f);
-            push[i] += shove;
-            push[k] -= shove;
-          }
-        }
-    }
-    for (size_t i = 0; i < n; ++i) {
+    apartAgents.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
       const AgentSlot& s = slots[i];
-      Vec2 v = push[i];
-      const float len2 = glm::dot(v, v);
-      if (s.crowd < 0 || len2 == 0) continue;
-      // A heap is taken apart over a few frames rather than thrown apart in one.
-      const float most = s.applied.radius * 0.5f;
-      if (len2 > most * most) v *= most / std::sqrt(len2);
-      crowd.Nudge(s.crowd, v.x, v.y);
+      apartAgents[i] = ApartAgent{s.written, s.applied.radius, s.applied.height, s.crowd >= 0};
+    }
+    PushApart(apartAgents, push, apartGrid);
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const Vec2 v = push[i];
+      if (slots[i].crowd >= 0 && (v.x != 0 || v.y != 0)) crowd.Nudge(slots[i].crowd, v.x, v.y);
     }
   }
 

@@ -95,10 +95,6 @@ void Collider::SetTrigger(bool trigger) {
   isTrigger = trigger;
   Refresh();
 }
-void Collider::SetCenter(Vec3 c) {
-  center = c;
-  Refresh();
-}
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Object* o = &object(); o; o = o->parent())
@@ -119,9 +115,9 @@ void BoxCollider::SetSize(Vec3 s) {
   Refresh();
 }
 
-btCollisionShape* BoxCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
   Vec3 half = glm::abs(size * scale) * 0.5f;
-  return new btBoxShape(btVector3(half.x, half.y, half.z));
+  return std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
 }
 
 void BoxCollider::AppendTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -146,9 +142,9 @@ void SphereCollider::SetRadius(float r) {
   Refresh();
 }
 
-btCollisionShape* SphereCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
   float s = std::max(MaxAbs(scale.x, scale.y), std::fabs(scale.z));
-  return new btSphereShape(std::fabs(radius) * s);
+  return std::make_unique<btSphereShape>(std::fabs(radius) * s);
 }
 
 void SphereCollider::AppendTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -165,10 +161,6 @@ void CapsuleCollider::SetRadius(float r) {
   radius = r;
   Refresh();
 }
-void CapsuleCollider::SetHeight(float h) {
-  height = h;
-  Refresh();
-}
 
 namespace {
 // The capsule's radius and cylinder half length under a scale.
@@ -182,14 +174,14 @@ std::pair<float, float> CapsuleSize(const CapsuleCollider& c, Vec3 scale) {
 }
 }  // namespace
 
-btCollisionShape* CapsuleCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>&) const {
   auto [r, half] = CapsuleSize(*this, scale);
   switch (direction) {
-    case Axis::X: return new btCapsuleShapeX(r, 2 * half);
-    case Axis::Z: return new btCapsuleShapeZ(r, 2 * half);
+    case Axis::X: return std::make_unique<btCapsuleShapeX>(r, 2 * half);
+    case Axis::Z: return std::make_unique<btCapsuleShapeZ>(r, 2 * half);
     case Axis::Y: break;
   }
-  return new btCapsuleShape(r, 2 * half);
+  return std::make_unique<btCapsuleShape>(r, 2 * half);
 }
 
 void CapsuleCollider::AppendTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -207,7 +199,7 @@ void MeshCollider::SetMesh(TriangleMesh m) {
   Refresh();
 }
 
-btCollisionShape* MeshCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const {
+std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const {
   const int n = static_cast<int>(mesh.vertices.size());
   auto data = std::make_unique<btTriangleMesh>();
   for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
@@ -220,7 +212,7 @@ btCollisionShape* MeshCollider::MakeShape(Vec3 scale, std::unique_ptr<btTriangle
     data->addTriangle(at(a), at(b), at(c));
   }
   if (data->getNumTriangles() == 0) return nullptr;
-  auto* shape = new btBvhTriangleMeshShape(data.get(), true);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
   meshData = std::move(data);
   return shape;
 }

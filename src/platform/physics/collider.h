@@ -31,7 +31,6 @@ class Collider : public Component {
   float bounciness = 0;
 
   void SetTrigger(bool trigger);
-  void SetCenter(Vec3 c);
   // Rebuilds the shape from the authored fields (after writing them directly).
   void Refresh();
 
@@ -42,9 +41,10 @@ class Collider : public Component {
 
   // The shape in world space as triangles (navigation geometry); appends to both lists.
   virtual void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
-  // A new Bullet shape for the given world scale, centred on the collider's centre; a triangle
-  // mesh shape also hands over the triangles it refers to. None for an empty shape.
-  virtual btCollisionShape* MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const = 0;
+  // A new Bullet shape for the given world scale, centred on the collider's centre, owned by the
+  // caller; a triangle mesh shape also hands over the triangles it refers to, which must outlive
+  // it. None for an empty shape.
+  virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const = 0;
   // Static triangle meshes cannot move with a dynamic body.
   virtual bool staticOnly() const { return false; }
 
@@ -83,7 +83,7 @@ class BoxCollider : public Collider {
   }
   void SetSize(Vec3 s);
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-  btCollisionShape* MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
 };
 
 class SphereCollider : public Collider {
@@ -96,7 +96,7 @@ class SphereCollider : public Collider {
   }
   void SetRadius(float r);
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-  btCollisionShape* MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
 };
 
 // A local axis, authored as 0 (x), 1 (y) or 2 (z).
@@ -135,9 +135,8 @@ class CapsuleCollider : public Collider {
     t.Field("direction", &CapsuleCollider::direction);
   }
   void SetRadius(float r);
-  void SetHeight(float h);
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-  btCollisionShape* MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
 };
 
 // A static triangle mesh (ground, ramps, walls). It may sit on a kinematic body but not on a
@@ -153,7 +152,7 @@ class MeshCollider : public Collider {
   void SetMesh(TriangleMesh m);
   bool staticOnly() const override { return true; }
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-  btCollisionShape* MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::unique_ptr<btTriangleMesh>& meshData) const override;
 };
 
 }  // namespace platform

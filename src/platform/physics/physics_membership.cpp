@@ -73,7 +73,7 @@ void PhysicsServer::Impl::Attach(Collider& c, ColliderRecord& rec) {
       rec.excluded = true;
       return;
     }
-    rec.shape.reset(c.MakeShape(scale, rec.meshData));
+    rec.shape = c.MakeShape(scale, rec.meshData);
     if (!rec.shape) return;
     body->parts.push_back(&c);
     rec.body = body;
@@ -81,7 +81,7 @@ void PhysicsServer::Impl::Attach(Collider& c, ColliderRecord& rec) {
     MarkDirty(*body);
     return;
   }
-  rec.shape.reset(c.MakeShape(scale, rec.meshData));
+  rec.shape = c.MakeShape(scale, rec.meshData);
   if (!rec.shape) return;
   auto p = std::make_unique<Participant>();
   p->kind = c.isTrigger ? Participant::Trigger : Participant::Static;

@@ -116,12 +116,6 @@ PhysicsServer::~PhysicsServer() = default;
 
 Vec3 PhysicsServer::gravity() const { return FromBt(impl_->world.getGravity()); }
 
-void PhysicsServer::SetGravity(Vec3 g) {
-  impl_->world.setGravity(ToBt(g));
-  for (auto& [rb, p] : impl_->bodies)
-    if (rb->registered_) ApplyBodyProperties(*p, ToBt(g));
-}
-
 void PhysicsServer::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) {
     Log::Warning("IgnoreLayerCollision: no layer " + std::to_string(a < 0 || a >= kLayerCount ? a : b));
@@ -143,11 +137,6 @@ bool PhysicsServer::LayersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
   return impl_->layerMasks[a] & LayerBit(b);
 }
-
-uint32_t PhysicsServer::CollisionMaskOf(int layer) const {
-  return layer >= 0 && layer < kLayerCount ? impl_->layerMasks[layer] : 0;
-}
-
 
 const PhysicsStats& PhysicsServer::stats() const {
   impl_->DropForgottenPairs();

@@ -77,14 +77,11 @@ class PhysicsServer : public Server {
   ~PhysicsServer() override;
 
   Vec3 gravity() const;
-  void SetGravity(Vec3 g);
 
   // The layer matrix; a change takes effect from the next step.
   void IgnoreLayerCollision(int a, int b, bool ignore = true);
   bool GetIgnoreLayerCollision(int a, int b) const;
   bool LayersCollide(int a, int b) const;
-  // Every layer that collides with `layer`.
-  uint32_t CollisionMaskOf(int layer) const;
 
   // The nearest hit along a ray of at most `maxDistance`; `direction` need not be normalised.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr,

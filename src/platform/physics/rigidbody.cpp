@@ -65,10 +65,6 @@ void Rigidbody::SetDrag(float d) {
   drag = d;
   if (auto* s = ServerIfAny(*this)) s->UpdateProperties(*this);
 }
-void Rigidbody::SetAngularDrag(float d) {
-  angularDrag = d;
-  if (auto* s = ServerIfAny(*this)) s->UpdateProperties(*this);
-}
 void Rigidbody::SetUseGravity(bool on) {
   useGravity = on;
   if (auto* s = ServerIfAny(*this)) s->UpdateProperties(*this);
@@ -115,37 +111,6 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   }
 }
 
-void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
-  if (!body_ || isKinematic) return;
-  body_->activate(true);
-  btVector3 bt = ToBt(t);
-  switch (mode) {
-    case ForceMode::Force: body_->applyTorque(bt); break;
-    case ForceMode::Impulse: body_->applyTorqueImpulse(bt); break;
-    // The same turn for any inertia: through the world-space inertia tensor.
-    case ForceMode::Acceleration:
-      body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * bt);
-      break;
-    case ForceMode::VelocityChange:
-      body_->setAngularVelocity(body_->getAngularVelocity() + bt * body_->getAngularFactor());
-      break;
-  }
-}
-
-void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
-  if (!body_ || isKinematic) return;
-  body_->activate(true);
-  btVector3 rel = ToBt(worldPoint) - body_->getCenterOfMassPosition();
-  switch (mode) {
-    case ForceMode::Force: body_->applyForce(ToBt(f), rel); break;
-    case ForceMode::Acceleration: body_->applyForce(ToBt(f * mass), rel); break;
-    case ForceMode::Impulse: body_->applyImpulse(ToBt(f), rel); break;
-    case ForceMode::VelocityChange: body_->applyImpulse(ToBt(f * mass), rel); break;
-  }
-}
-
-void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(object().rotation() * f, mode); }
-
 Vec3 Rigidbody::position() const {
   return body_ && registered_ ? FromBt(body_->getWorldTransform().getOrigin()) : object().position();
 }
@@ -162,16 +127,6 @@ void Rigidbody::SetRotation(Quat q) {
   else object().SetRotation(q);
 }
 
-void Rigidbody::MovePosition(Vec3 p) {
-  // A kinematic body sweeps there in the next step because it follows its object.
-  if (isKinematic) object().SetPosition(p);
-  else SetPosition(p);
-}
-void Rigidbody::MoveRotation(Quat q) {
-  if (isKinematic) object().SetRotation(q);
-  else SetRotation(q);
-}
-
 void Rigidbody::WakeUp() {
   if (body_) body_->activate(true);
 }
@@ -182,6 +137,5 @@ void Rigidbody::Sleep() {
     body_->setActivationState(ISLAND_SLEEPING);
   }
 }
-bool Rigidbody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
 }  // namespace platform

@@ -76,7 +76,6 @@ class Rigidbody : public Component {
 
   void SetMass(float m);
   void SetDrag(float d);
-  void SetAngularDrag(float d);
   void SetUseGravity(bool on);
   void SetKinematic(bool on);
   void SetConstraints(uint32_t bits);
@@ -90,24 +89,15 @@ class Rigidbody : public Component {
   float speed() const;
 
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
-  void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
-  void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
-  // Along the object's own axes.
-  void AddRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
 
   // The body's position and rotation; setting them teleports the body and its object.
   Vec3 position() const;
   Quat rotation() const;
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
-  // Moves the body there during the next step: a kinematic body sweeps (and pushes what it meets),
-  // a dynamic one is placed.
-  void MovePosition(Vec3 p);
-  void MoveRotation(Quat q);
 
   void WakeUp();
   void Sleep();
-  bool IsSleeping() const;
   bool inWorld() const { return registered_; }
 
   void OnEnable() override;

@@ -123,8 +123,6 @@ const Font::Glyph* Font::Find(uint32_t cp) const {
   return it != data_->glyphs.end() ? &it->second : nullptr;
 }
 
-bool Font::HasGlyph(uint32_t cp) const { return data_->glyphs.count(cp) > 0; }
-
 float Font::LineWidth(std::string_view line) const {
   float width = 0;
   float pen = 0;

@@ -44,7 +44,6 @@ class Font {
   float ascent() const { return ascent_; }    // above the baseline, positive
   float descent() const { return descent_; }  // below the baseline, positive
   float lineHeight() const { return ascent_ + descent_ + lineGap_; }
-  bool HasGlyph(uint32_t codepoint) const;
 
   // Width of the widest line and height of all lines, in pixels.
   Vec2 Measure(std::string_view text, float lineSpacing = 1) const;

@@ -89,12 +89,6 @@ Tween& Tween::SetTarget(TweenTarget target) {
   return *this;
 }
 
-Tween& Tween::SetId(std::string id) {
-  TWEEN_NODE_OR(*this)
-  impl->cold[index].id = std::move(id);
-  return *this;
-}
-
 #define TWEEN_CALLBACK(Name, member)                 \
   Tween& Tween::Name(std::function<void()> fn) {     \
     TWEEN_NODE_OR(*this)                             \
@@ -151,11 +145,6 @@ void Tween::Goto(float seconds, bool andPlay) {
 float Tween::Duration(bool includeLoops) const {
   TWEEN_NODE_OR(0.0f)
   return includeLoops ? float(impl->Total(*n)) : n->duration;
-}
-
-float Tween::Elapsed() const {
-  TWEEN_NODE_OR(0.0f)
-  return float(n->elapsed);
 }
 
 int Tween::CompletedLoops() const {
@@ -278,7 +267,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
 #undef SEQUENCE_NODE
 #undef TWEEN_NODE_OR
 
-// ---- Shorthands ----
+// ---- The tween functions (making tweens: tween_server.cpp) ----
 
 namespace tween {
 
@@ -286,60 +275,6 @@ TweenServer& ServerFor(const TweenTarget& target) {
   Engine& e = target.engine ? *target.engine : Engine::Current();
   return e.ServerOf<TweenServer>();
 }
-
-static TweenServer& Of(Object& o) { return o.engine().ServerOf<TweenServer>(); }
-
-Tween Float(float from, float to, float duration, std::function<void(float)> onValue, TweenTarget target) {
-  return ServerFor(target).Float(from, to, duration, std::move(onValue), target);
-}
-Sequence NewSequence(TweenTarget target) { return ServerFor(target).NewSequence(target); }
-Tween Move(Object& o, Vec3 goal, float duration) { return Of(o).Move(o, goal, duration); }
-Tween LocalMove(Object& o, Vec3 goal, float duration) { return Of(o).LocalMove(o, goal, duration); }
-Tween MoveX(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 0, goal, duration, false); }
-Tween MoveY(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 1, goal, duration, false); }
-Tween MoveZ(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 2, goal, duration, false); }
-Tween LocalMoveX(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 0, goal, duration, true); }
-Tween LocalMoveY(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 1, goal, duration, true); }
-Tween LocalMoveZ(Object& o, float goal, float duration) { return Of(o).MoveAxis(o, 2, goal, duration, true); }
-Tween Rotate(Object& o, Vec3 euler, float duration, RotateMode mode) { return Of(o).Rotate(o, euler, duration, mode); }
-Tween LocalRotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
-  return Of(o).LocalRotate(o, euler, duration, mode);
-}
-Tween Scale(Object& o, Vec3 goal, float duration) { return Of(o).Scale(o, goal, duration); }
-Tween Scale(Object& o, float goal, float duration) { return Of(o).Scale(o, Vec3(goal), duration); }
-Tween PunchPosition(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
-  return Of(o).PunchPosition(o, punch, duration, {vibrato, elasticity});
-}
-Tween PunchScale(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
-  return Of(o).PunchScale(o, punch, duration, {vibrato, elasticity});
-}
-Tween PunchRotation(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
-  return Of(o).PunchRotation(o, punch, duration, {vibrato, elasticity});
-}
-Tween ShakePosition(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
-  return Of(o).ShakePosition(o, strength, duration, {vibrato, randomness, fadeOut});
-}
-Tween ShakeRotation(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
-  return Of(o).ShakeRotation(o, strength, duration, {vibrato, randomness, fadeOut});
-}
-Tween ShakeScale(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
-  return Of(o).ShakeScale(o, strength, duration, {vibrato, randomness, fadeOut});
-}
-Tween Jump(Object& o, Vec3 goal, float power, int jumps, float duration) {
-  return Of(o).Jump(o, goal, power, jumps, duration, false);
-}
-Tween LocalJump(Object& o, Vec3 goal, float power, int jumps, float duration) {
-  return Of(o).Jump(o, goal, power, jumps, duration, true);
-}
-int Kill(const TweenTarget& target, bool complete) { return target.key ? ServerFor(target).Kill(target, complete) : 0; }
-int Complete(const TweenTarget& target) { return target.key ? ServerFor(target).Complete(target) : 0; }
-int Rewind(const TweenTarget& target) { return target.key ? ServerFor(target).Rewind(target) : 0; }
-int Pause(const TweenTarget& target) { return target.key ? ServerFor(target).Pause(target) : 0; }
-int Play(const TweenTarget& target) { return target.key ? ServerFor(target).Play(target) : 0; }
-bool IsTweening(const TweenTarget& target, bool playingOnly) {
-  return target.key && ServerFor(target).IsTweening(target, playingOnly);
-}
-int KillAll(bool complete) { return Engine::Current().ServerOf<TweenServer>().KillAll(complete); }
 
 }  // namespace tween
 

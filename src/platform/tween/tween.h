@@ -122,7 +122,6 @@ class Tween {
   Tween& SetAutoKill(bool autoKill);
   Tween& SetTimeScale(float scale);
   Tween& SetTarget(TweenTarget target);
-  Tween& SetId(std::string id);
 
   Tween& OnStart(std::function<void()> fn);
   Tween& OnUpdate(std::function<void()> fn);
@@ -146,8 +145,6 @@ class Tween {
 
   // One loop's length, or every loop's (infinity for endless tweens).
   float Duration(bool includeLoops = false) const;
-  // Time played since the start, delay excluded, loops included.
-  float Elapsed() const;
   int CompletedLoops() const;
 
   friend bool operator==(const Tween& a, const Tween& b) { return a.id_ == b.id_ && a.server_ == b.server_; }
@@ -194,6 +191,12 @@ using Getter = std::function<std::type_identity_t<T>()>;
 template <class T>
 using Setter = std::function<void(std::type_identity_t<T>)>;
 
+namespace tween {
+// Any value through a getter and a setter (below).
+template <TweenValue T>
+Tween To(TweenTarget target, Getter<T> getter, Setter<T> setter, T goal, float duration);
+}  // namespace tween
+
 // Shake and punch shapes. `vibrato` is the number of swings over the whole tween; a punch's
 // `elasticity` (0..1) is how far each swing goes back past the rest value; a shake's `randomness`
 // (0..180 degrees) is how far each new direction may turn from the opposite of the last one.
@@ -207,6 +210,8 @@ struct ShakeShape {
   bool fadeOut = true;
 };
 
+// Made by the tween functions below (namespace tween), which are the one way game code makes,
+// kills and asks about tweens.
 class TweenServer : public Server {
  public:
   static constexpr Stage kStage = Stage::Tweens;
@@ -219,53 +224,17 @@ class TweenServer : public Server {
   // Steps every tween by the given game and real times (FrameEnd uses the engine's clock).
   void Step(float deltaTime, float unscaledDeltaTime);
 
-  // Any value through a getter and a setter. The start value is read from the getter when the
-  // tween starts.
-  template <TweenValue T>
-  Tween To(TweenTarget target, Getter<T> getter, Setter<T> setter, T goal, float duration);
-  // A float from `from` to `to`, handed to `onValue` every step (counters, custom effects).
-  Tween Float(float from, float to, float duration, std::function<void(float)> onValue, TweenTarget target = {});
-  Sequence NewSequence(TweenTarget target = {});
-
-  // Transforms.
-  Tween Move(Object& o, Vec3 goal, float duration);
-  Tween LocalMove(Object& o, Vec3 goal, float duration);
-  // One axis (0 x, 1 y, 2 z) of the position or local position.
-  Tween MoveAxis(Object& o, int axis, float goal, float duration, bool local);
-  Tween Rotate(Object& o, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
-  Tween LocalRotate(Object& o, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
-  Tween RotateQuat(Object& o, Quat goal, float duration, bool local);
-  Tween Scale(Object& o, Vec3 goal, float duration);
-  Tween Scale(Object& o, float goal, float duration) { return Scale(o, Vec3(goal), duration); }
-  // Punches swing away from the rest value and come back to it.
-  Tween PunchPosition(Object& o, Vec3 punch, float duration, PunchShape shape = {});
-  Tween PunchScale(Object& o, Vec3 punch, float duration, PunchShape shape = {});
-  Tween PunchRotation(Object& o, Vec3 punchDegrees, float duration, PunchShape shape = {});
-  // Shakes jump about the rest value by up to `strength` per axis and end on it.
-  Tween ShakePosition(Object& o, Vec3 strength, float duration, ShakeShape shape = {});
-  Tween ShakeRotation(Object& o, Vec3 strengthDegrees, float duration, ShakeShape shape = {});
-  Tween ShakeScale(Object& o, Vec3 strength, float duration, ShakeShape shape = {});
-  // Moves to `goal` along `jumps` arcs of height `power` (world or local position).
-  Tween Jump(Object& o, Vec3 goal, float power, int jumps, float duration, bool local = false);
-
-  // ---- By target, or all. Each returns how many tweens it touched. ----
-  int Kill(const TweenTarget& target, bool complete = false);
-  int KillAll(bool complete = false);
-  int Complete(const TweenTarget& target);
-  int Rewind(const TweenTarget& target);
-  int Pause(const TweenTarget& target);
-  int Play(const TweenTarget& target);
-  int KillById(std::string_view id, bool complete = false);
-  bool IsTweening(const TweenTarget& target, bool playingOnly = false) const;
   // Tweens that are not killed, sequences' members included.
   int ActiveCount() const;
-  int PlayingCount() const;
 
   struct Impl;
 
  private:
   friend class Tween;
   friend class Sequence;
+  friend Impl& ImplOf(TweenServer& server);  // the tween functions' way in (tween_server.cpp)
+  template <TweenValue T>
+  friend Tween tween::To(TweenTarget target, Getter<T> getter, Setter<T> setter, T goal, float duration);
   struct Value {
     float v[4] = {0, 0, 0, 0};
   };
@@ -303,25 +272,29 @@ T TweenServer::Unpack(const Value& p) {
   else return Quat(v[0], v[1], v[2], v[3]);
 }
 
-template <TweenValue T>
-Tween TweenServer::To(TweenTarget target, Getter<T> getter, Setter<T> setter, T goal, float duration) {
-  // Kinds: 0 components blend linearly; 1 a rotation slerps.
-  constexpr int kind = std::is_same_v<T, Quat> ? 1 : 0;
-  constexpr int size = std::is_same_v<T, float> ? 1 : std::is_same_v<T, Vec2> ? 2 : std::is_same_v<T, Vec3> ? 3 : 4;
-  ValueGet get = getter ? ValueGet([g = std::move(getter)] { return Pack<T>(g()); }) : ValueGet();
-  ValueSet set = setter ? ValueSet([s = std::move(setter)](const Value& v) { s(Unpack<T>(v)); }) : ValueSet();
-  return MakeValueTween(std::move(target), kind, size, std::move(get), std::move(set), Pack<T>(goal), duration);
-}
-
-// Shorthands for game code: the server of the target's engine (or of the running engine).
+// Tweens for game code, made on the tween server of the target's engine (or of the running
+// engine when there is no target).
 namespace tween {
 TweenServer& ServerFor(const TweenTarget& target);
 
+// Any value through a getter and a setter. The start value is read from the getter when the tween
+// starts.
 template <TweenValue T>
 Tween To(TweenTarget target, Getter<T> getter, Setter<T> setter, T goal, float duration) {
-  TweenServer& s = ServerFor(target);
-  return s.To<T>(std::move(target), std::move(getter), std::move(setter), goal, duration);
+  using Value = TweenServer::Value;
+  using ValueGet = TweenServer::ValueGet;
+  using ValueSet = TweenServer::ValueSet;
+  // Kinds: 0 components blend linearly; 1 a rotation slerps.
+  constexpr int kind = std::is_same_v<T, Quat> ? 1 : 0;
+  constexpr int size = std::is_same_v<T, float> ? 1 : std::is_same_v<T, Vec2> ? 2 : std::is_same_v<T, Vec3> ? 3 : 4;
+  ValueGet get = getter ? ValueGet([g = std::move(getter)] { return TweenServer::Pack<T>(g()); }) : ValueGet();
+  ValueSet set =
+      setter ? ValueSet([s = std::move(setter)](const Value& v) { s(TweenServer::Unpack<T>(v)); }) : ValueSet();
+  TweenServer& server = ServerFor(target);
+  return server.MakeValueTween(std::move(target), kind, size, std::move(get), std::move(set),
+                               TweenServer::Pack<T>(goal), duration);
 }
+// A float from `from` to `to`, handed to `onValue` every step (counters, custom effects).
 Tween Float(float from, float to, float duration, std::function<void(float)> onValue, TweenTarget target = {});
 Sequence NewSequence(TweenTarget target = {});
 
@@ -337,18 +310,24 @@ Tween Rotate(Object& o, Vec3 eulerDegrees, float duration, RotateMode mode = Rot
 Tween LocalRotate(Object& o, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
 Tween Scale(Object& o, Vec3 goal, float duration);
 Tween Scale(Object& o, float goal, float duration);
+// Punches swing away from the rest value and come back to it; `vibrato` and `elasticity` as in
+// PunchShape.
 Tween PunchPosition(Object& o, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 Tween PunchScale(Object& o, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 Tween PunchRotation(Object& o, Vec3 punchDegrees, float duration, int vibrato = 10, float elasticity = 1);
+// Shakes jump about the rest value by up to `strength` per axis and end on it (ShakeShape).
 Tween ShakePosition(Object& o, Vec3 strength, float duration, int vibrato = 10, float randomness = 90,
                     bool fadeOut = true);
 Tween ShakeRotation(Object& o, Vec3 strengthDegrees, float duration, int vibrato = 10, float randomness = 90,
                     bool fadeOut = true);
 Tween ShakeScale(Object& o, Vec3 strength, float duration, int vibrato = 10, float randomness = 90,
                  bool fadeOut = true);
+// Moves to `goal` along `jumps` arcs of height `power` (world or local position).
 Tween Jump(Object& o, Vec3 goal, float power, int jumps, float duration);
 Tween LocalJump(Object& o, Vec3 goal, float power, int jumps, float duration);
 
+// By target: every tween bound to that exact object or component. Each returns how many tweens
+// it touched.
 int Kill(const TweenTarget& target, bool complete = false);
 int Complete(const TweenTarget& target);
 int Rewind(const TweenTarget& target);

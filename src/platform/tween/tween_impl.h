@@ -79,7 +79,6 @@ struct TweenServer::Impl {
     ValueSet set;
     std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
     std::function<void()> callback;  // Shape::Callback
-    std::string id;
     std::vector<SequenceChild> children;  // sorted by `at`
     std::vector<Vec3> points;             // shake waypoints
     float lastAt = 0;                     // sequences: where the last appended item starts

@@ -488,27 +488,22 @@ Tween TweenServer::MakeValueTween(TweenTarget target, int kind, int size, ValueG
   return impl_->HandleOf(i);
 }
 
-Tween TweenServer::Float(float from, float to, float duration, std::function<void(float)> onValue,
-                         TweenTarget target) {
-  uint32_t i = impl_->Allocate(Shape::Lerp, target);
-  TweenNode& n = impl_->nodes[i];
-  n.channel = Channel::Fixed;
-  n.duration = std::max(0.0f, duration);
-  n.ease = kDefaultEase;
-  n.start[0] = from;
-  n.goal[0] = to;
-  if (onValue) impl_->cold[i].set = [fn = std::move(onValue)](const Value& v) { fn(v.v[0]); };
-  return impl_->HandleOf(i);
-}
+TweenServer::Impl& ImplOf(TweenServer& server) { return *server.impl_; }
 
-Sequence TweenServer::NewSequence(TweenTarget target) {
-  uint32_t i = impl_->Allocate(Shape::Sequence, target);
-  impl_->nodes[i].ease = Ease::Linear;
-  return Sequence(this, Impl::IdOf(impl_->nodes[i], i));
-}
+int TweenServer::ActiveCount() const { return impl_->live; }
 
-static uint32_t MakeShortcut(TweenServer::Impl& impl, Object& o, Shape shape, Channel channel, const float goal[4],
-                             float duration, Ease ease) {
+// ---- The tween functions ----
+
+namespace tween {
+
+namespace {
+
+using Impl = TweenServer::Impl;
+
+Impl& Of(Object& o) { return ImplOf(o.engine().ServerOf<TweenServer>()); }
+
+uint32_t MakeShortcut(Impl& impl, Object& o, Shape shape, Channel channel, const float goal[4], float duration,
+                      Ease ease) {
   uint32_t i = impl.Allocate(shape, TweenTarget(o));
   TweenNode& n = impl.nodes[i];
   n.channel = channel;
@@ -519,169 +514,181 @@ static uint32_t MakeShortcut(TweenServer::Impl& impl, Object& o, Shape shape, Ch
   return i;
 }
 
-Tween TweenServer::Move(Object& o, Vec3 goal, float duration) {
+Tween Shortcut(Object& o, Shape shape, Channel channel, Vec3 goal, float duration) {
   float g[4];
   Put(g, goal);
-  return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Lerp, Channel::Position, g, duration, kDefaultEase));
+  Impl& impl = Of(o);
+  return impl.HandleOf(MakeShortcut(impl, o, shape, channel, g, duration, kDefaultEase));
 }
 
-Tween TweenServer::LocalMove(Object& o, Vec3 goal, float duration) {
-  float g[4];
-  Put(g, goal);
-  return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Lerp, Channel::LocalPosition, g, duration, kDefaultEase));
-}
-
-Tween TweenServer::MoveAxis(Object& o, int axis, float goal, float duration, bool local) {
+Tween MoveAxis(Object& o, int axis, float goal, float duration, bool local) {
   float g[4] = {goal, 0, 0, 0};
-  uint32_t i = MakeShortcut(*impl_, o, Shape::Lerp, local ? Channel::LocalPositionAxis : Channel::PositionAxis, g,
+  Impl& impl = Of(o);
+  uint32_t i = MakeShortcut(impl, o, Shape::Lerp, local ? Channel::LocalPositionAxis : Channel::PositionAxis, g,
                             duration, kDefaultEase);
-  impl_->nodes[i].axis = uint8_t(std::clamp(axis, 0, 2));
-  return impl_->HandleOf(i);
+  impl.nodes[i].axis = uint8_t(std::clamp(axis, 0, 2));
+  return impl.HandleOf(i);
 }
 
-Tween TweenServer::Rotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
+Tween Rotation(Object& o, Vec3 euler, float duration, RotateMode mode, bool local) {
+  if (mode == RotateMode::Beyond360)
+    return Shortcut(o, Shape::Lerp, local ? Channel::LocalEuler : Channel::Euler, euler, duration);
   float g[4];
-  if (mode == RotateMode::Beyond360) {
-    Put(g, euler);
-    return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Lerp, Channel::Euler, g, duration, kDefaultEase));
-  }
   Put(g, EulerDegrees(euler));
-  uint32_t i = MakeShortcut(*impl_, o, Shape::Slerp, Channel::Rotation, g, duration, kDefaultEase);
-  impl_->nodes[i].param1 = 1;  // a relative turn switches to Euler angles (see Tween::SetRelative)
-  Put(impl_->nodes[i].start, euler);
-  return impl_->HandleOf(i);
+  Impl& impl = Of(o);
+  uint32_t i = MakeShortcut(impl, o, Shape::Slerp, local ? Channel::LocalRotation : Channel::Rotation, g, duration,
+                            kDefaultEase);
+  impl.nodes[i].param1 = 1;  // a relative turn switches to Euler angles (see Tween::SetRelative)
+  Put(impl.nodes[i].start, euler);
+  return impl.HandleOf(i);
 }
 
-Tween TweenServer::LocalRotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
-  float g[4];
-  if (mode == RotateMode::Beyond360) {
-    Put(g, euler);
-    return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Lerp, Channel::LocalEuler, g, duration, kDefaultEase));
-  }
-  Put(g, EulerDegrees(euler));
-  uint32_t i = MakeShortcut(*impl_, o, Shape::Slerp, Channel::LocalRotation, g, duration, kDefaultEase);
-  impl_->nodes[i].param1 = 1;
-  Put(impl_->nodes[i].start, euler);
-  return impl_->HandleOf(i);
-}
-
-Tween TweenServer::RotateQuat(Object& o, Quat goal, float duration, bool local) {
-  float g[4];
-  Put(g, goal);
-  return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Slerp, local ? Channel::LocalRotation : Channel::Rotation, g,
-                                      duration, kDefaultEase));
-}
-
-Tween TweenServer::Scale(Object& o, Vec3 goal, float duration) {
-  float g[4];
-  Put(g, goal);
-  return impl_->HandleOf(MakeShortcut(*impl_, o, Shape::Lerp, Channel::Scale, g, duration, kDefaultEase));
-}
-
-static Tween Punch(TweenServer::Impl& impl, Object& o, Channel channel, Vec3 punch, float duration,
-                   const PunchShape& shape) {
+Tween Punch(Object& o, Channel channel, Vec3 punch, float duration, const PunchShape& shape) {
   float g[4];
   Put(g, punch);
+  Impl& impl = Of(o);
   uint32_t i = MakeShortcut(impl, o, Shape::Punch, channel, g, duration, Ease::Linear);
   impl.nodes[i].param1 = float(std::max(1, shape.vibrato));
   impl.nodes[i].param2 = std::clamp(shape.elasticity, 0.0f, 1.0f);
   return impl.HandleOf(i);
 }
 
-Tween TweenServer::PunchPosition(Object& o, Vec3 punch, float duration, PunchShape shape) {
-  return Punch(*impl_, o, Channel::LocalPosition, punch, duration, shape);
-}
-Tween TweenServer::PunchScale(Object& o, Vec3 punch, float duration, PunchShape shape) {
-  return Punch(*impl_, o, Channel::Scale, punch, duration, shape);
-}
-Tween TweenServer::PunchRotation(Object& o, Vec3 punch, float duration, PunchShape shape) {
-  return Punch(*impl_, o, Channel::LocalEuler, punch, duration, shape);
-}
-
-static Tween Shake(TweenServer::Impl& impl, Object& o, Channel channel, Vec3 strength, float duration,
-                   const ShakeShape& shape) {
+Tween Shake(Object& o, Channel channel, Vec3 strength, float duration, const ShakeShape& shape) {
   float g[4];
   Put(g, strength);
+  Impl& impl = Of(o);
   uint32_t i = MakeShortcut(impl, o, Shape::Shake, channel, g, duration, Ease::Linear);
   impl.shakeSeed = impl.shakeSeed * 1664525u + 1013904223u;
   impl.cold[i].points = ShakePoints(strength, duration, shape, impl.shakeSeed);
   return impl.HandleOf(i);
 }
 
-Tween TweenServer::ShakePosition(Object& o, Vec3 strength, float duration, ShakeShape shape) {
-  return Shake(*impl_, o, Channel::LocalPosition, strength, duration, shape);
-}
-Tween TweenServer::ShakeRotation(Object& o, Vec3 strength, float duration, ShakeShape shape) {
-  return Shake(*impl_, o, Channel::LocalEuler, strength, duration, shape);
-}
-Tween TweenServer::ShakeScale(Object& o, Vec3 strength, float duration, ShakeShape shape) {
-  return Shake(*impl_, o, Channel::Scale, strength, duration, shape);
-}
-
-Tween TweenServer::Jump(Object& o, Vec3 goal, float power, int jumps, float duration, bool local) {
+Tween JumpTo(Object& o, Vec3 goal, float power, int jumps, float duration, bool local) {
   float g[4];
   Put(g, goal);
-  uint32_t i = MakeShortcut(*impl_, o, Shape::Jump, local ? Channel::LocalPosition : Channel::Position, g, duration,
-                            kDefaultEase);
-  impl_->nodes[i].param1 = power;
-  impl_->nodes[i].param2 = float(std::max(1, jumps));
-  return impl_->HandleOf(i);
+  Impl& impl = Of(o);
+  uint32_t i =
+      MakeShortcut(impl, o, Shape::Jump, local ? Channel::LocalPosition : Channel::Position, g, duration, kDefaultEase);
+  impl.nodes[i].param1 = power;
+  impl.nodes[i].param2 = float(std::max(1, jumps));
+  return impl.HandleOf(i);
 }
 
-int TweenServer::Kill(const TweenTarget& target, bool complete) {
-  return impl_->ForTarget(target, [&](uint32_t i) { impl_->Kill(i, complete); });
+}  // namespace
+
+Tween Float(float from, float to, float duration, std::function<void(float)> onValue, TweenTarget target) {
+  Impl& impl = ImplOf(ServerFor(target));
+  uint32_t i = impl.Allocate(Shape::Lerp, target);
+  TweenNode& n = impl.nodes[i];
+  n.channel = Channel::Fixed;
+  n.duration = std::max(0.0f, duration);
+  n.ease = kDefaultEase;
+  n.start[0] = from;
+  n.goal[0] = to;
+  if (onValue) impl.cold[i].set = [fn = std::move(onValue)](const auto& v) { fn(v.v[0]); };
+  return impl.HandleOf(i);
 }
 
-int TweenServer::KillAll(bool complete) {
-  std::vector<uint32_t> all;
-  for (uint32_t i : impl_->roots)
-    if (!impl_->nodes[i].killed && !impl_->nodes[i].nested) all.push_back(i);
-  for (uint32_t i : all) impl_->Kill(i, complete);
-  return int(all.size());
+Sequence NewSequence(TweenTarget target) {
+  TweenServer& server = ServerFor(target);
+  Impl& impl = ImplOf(server);
+  uint32_t i = impl.Allocate(Shape::Sequence, target);
+  impl.nodes[i].ease = Ease::Linear;
+  return Sequence(&server, Impl::IdOf(impl.nodes[i], i));
 }
 
-int TweenServer::Complete(const TweenTarget& target) {
-  return impl_->ForTarget(target, [&](uint32_t i) { impl_->CompleteNode(i); });
+Tween Move(Object& o, Vec3 goal, float duration) { return Shortcut(o, Shape::Lerp, Channel::Position, goal, duration); }
+Tween LocalMove(Object& o, Vec3 goal, float duration) {
+  return Shortcut(o, Shape::Lerp, Channel::LocalPosition, goal, duration);
+}
+Tween MoveX(Object& o, float goal, float duration) { return MoveAxis(o, 0, goal, duration, false); }
+Tween MoveY(Object& o, float goal, float duration) { return MoveAxis(o, 1, goal, duration, false); }
+Tween MoveZ(Object& o, float goal, float duration) { return MoveAxis(o, 2, goal, duration, false); }
+Tween LocalMoveX(Object& o, float goal, float duration) { return MoveAxis(o, 0, goal, duration, true); }
+Tween LocalMoveY(Object& o, float goal, float duration) { return MoveAxis(o, 1, goal, duration, true); }
+Tween LocalMoveZ(Object& o, float goal, float duration) { return MoveAxis(o, 2, goal, duration, true); }
+Tween Rotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
+  return Rotation(o, euler, duration, mode, false);
+}
+Tween LocalRotate(Object& o, Vec3 euler, float duration, RotateMode mode) {
+  return Rotation(o, euler, duration, mode, true);
+}
+Tween Scale(Object& o, Vec3 goal, float duration) { return Shortcut(o, Shape::Lerp, Channel::Scale, goal, duration); }
+Tween Scale(Object& o, float goal, float duration) { return Scale(o, Vec3(goal), duration); }
+Tween PunchPosition(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Punch(o, Channel::LocalPosition, punch, duration, {vibrato, elasticity});
+}
+Tween PunchScale(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Punch(o, Channel::Scale, punch, duration, {vibrato, elasticity});
+}
+Tween PunchRotation(Object& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+  return Punch(o, Channel::LocalEuler, punch, duration, {vibrato, elasticity});
+}
+Tween ShakePosition(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Shake(o, Channel::LocalPosition, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween ShakeRotation(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Shake(o, Channel::LocalEuler, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween ShakeScale(Object& o, Vec3 strength, float duration, int vibrato, float randomness, bool fadeOut) {
+  return Shake(o, Channel::Scale, strength, duration, {vibrato, randomness, fadeOut});
+}
+Tween Jump(Object& o, Vec3 goal, float power, int jumps, float duration) {
+  return JumpTo(o, goal, power, jumps, duration, false);
+}
+Tween LocalJump(Object& o, Vec3 goal, float power, int jumps, float duration) {
+  return JumpTo(o, goal, power, jumps, duration, true);
 }
 
-int TweenServer::Rewind(const TweenTarget& target) {
-  return impl_->ForTarget(target, [&](uint32_t i) { impl_->Rewind(i); });
+int Kill(const TweenTarget& target, bool complete) {
+  if (!target.key) return 0;
+  Impl& impl = ImplOf(ServerFor(target));
+  return impl.ForTarget(target, [&](uint32_t i) { impl.Kill(i, complete); });
 }
 
-int TweenServer::Pause(const TweenTarget& target) {
-  return impl_->ForTarget(target, [&](uint32_t i) { impl_->nodes[i].playing = false; });
+int Complete(const TweenTarget& target) {
+  if (!target.key) return 0;
+  Impl& impl = ImplOf(ServerFor(target));
+  return impl.ForTarget(target, [&](uint32_t i) { impl.CompleteNode(i); });
 }
 
-int TweenServer::Play(const TweenTarget& target) {
-  return impl_->ForTarget(target, [&](uint32_t i) { impl_->nodes[i].playing = true; });
+int Rewind(const TweenTarget& target) {
+  if (!target.key) return 0;
+  Impl& impl = ImplOf(ServerFor(target));
+  return impl.ForTarget(target, [&](uint32_t i) { impl.Rewind(i); });
 }
 
-int TweenServer::KillById(std::string_view id, bool complete) {
-  std::vector<uint32_t> matches;
-  for (uint32_t i : impl_->roots)
-    if (!impl_->nodes[i].killed && !impl_->nodes[i].nested && impl_->cold[i].id == id) matches.push_back(i);
-  for (uint32_t i : matches) impl_->Kill(i, complete);
-  return int(matches.size());
+int Pause(const TweenTarget& target) {
+  if (!target.key) return 0;
+  Impl& impl = ImplOf(ServerFor(target));
+  return impl.ForTarget(target, [&](uint32_t i) { impl.nodes[i].playing = false; });
 }
 
-bool TweenServer::IsTweening(const TweenTarget& target, bool playingOnly) const {
+int Play(const TweenTarget& target) {
+  if (!target.key) return 0;
+  Impl& impl = ImplOf(ServerFor(target));
+  return impl.ForTarget(target, [&](uint32_t i) { impl.nodes[i].playing = true; });
+}
+
+bool IsTweening(const TweenTarget& target, bool playingOnly) {
   if (!target.key) return false;
-  for (uint32_t i : impl_->roots) {
-    const TweenNode& n = impl_->nodes[i];
+  Impl& impl = ImplOf(ServerFor(target));
+  for (uint32_t i : impl.roots) {
+    const TweenNode& n = impl.nodes[i];
     if (!n.killed && !n.nested && n.key == target.key && (!playingOnly || (n.playing && !n.complete))) return true;
   }
   return false;
 }
 
-int TweenServer::ActiveCount() const { return impl_->live; }
-
-int TweenServer::PlayingCount() const {
-  int count = 0;
-  for (uint32_t i : impl_->roots) {
-    const TweenNode& n = impl_->nodes[i];
-    if (!n.killed && !n.nested && n.playing && !n.complete) ++count;
-  }
-  return count;
+int KillAll(bool complete) {
+  Impl& impl = ImplOf(Engine::Current().ServerOf<TweenServer>());
+  std::vector<uint32_t> all;
+  for (uint32_t i : impl.roots)
+    if (!impl.nodes[i].killed && !impl.nodes[i].nested) all.push_back(i);
+  for (uint32_t i : all) impl.Kill(i, complete);
+  return int(all.size());
 }
+
+}  // namespace tween
 
 }  // namespace platform

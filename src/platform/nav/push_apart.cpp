@@ -1,0 +1,87 @@
+#include "platform/nav/push_apart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+uint64_t CellKey(int64_t cx, int64_t cz) {
+  return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cz) & 0xffffffffu);
+}
+size_t CellHash(uint64_t key, size_t mask) {
+  uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 31)) & mask;
+}
+
+}  // namespace
+
+void PushApart(std::span<const ApartAgent> agents, std::vector<Vec2>& push, ApartGrid& grid) {
+  const size_t n = agents.size();
+  push.assign(n, Vec2(0));
+  float widest = 0;
+  for (const ApartAgent& a : agents)
+    if (a.present) widest = std::max(widest, a.radius * 2);
+  if (n < 2 || widest <= 0) return;
+  // Agents chained by cell; a bucket may hold more than one cell, told apart by the cell's key.
+  size_t cap = 16;
+  while (cap < n * 2) cap *= 2;
+  std::vector<int>& cellHead = grid.cellHead;
+  std::vector<int>& cellNext = grid.cellNext;
+  std::vector<uint64_t>& cellOf = grid.cellOf;
+  cellHead.assign(cap, -1);
+  cellNext.assign(n, -1);
+  cellOf.assign(n, 0);
+  const float inv = 1 / widest;
+  for (size_t i = 0; i < n; ++i) {
+    if (!agents[i].present) continue;
+    const Vec3 p = agents[i].position;
+    const uint64_t key =
+        CellKey(static_cast<int64_t>(std::floor(p.x * inv)), static_cast<int64_t>(std::floor(p.z * inv)));
+    size_t h = CellHash(key, cap - 1);
+    cellOf[i] = key;
+    cellNext[i] = cellHead[h];
+    cellHead[h] = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const ApartAgent& a = agents[i];
+    if (!a.present) continue;
+    const Vec3 p = a.position;
+    const int64_t cx = static_cast<int64_t>(std::floor(p.x * inv)), cz = static_cast<int64_t>(std::floor(p.z * inv));
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        const uint64_t key = CellKey(cx + dx, cz + dz);
+        for (int j = cellHead[CellHash(key, cap - 1)]; j >= 0; j = cellNext[static_cast<size_t>(j)]) {
+          const size_t k = static_cast<size_t>(j);
+          if (k <= i || cellOf[k] != key) continue;
+          const ApartAgent& b = agents[k];
+          const Vec3 q = b.position;
+          if (std::fabs(p.y - q.y) >= (a.height + b.height) * 0.5f) continue;
+          const float reach = a.radius + b.radius;
+          Vec2 d(p.x - q.x, p.z - q.z);
+          const float dist2 = glm::dot(d, d);
+          if (dist2 >= reach * reach) continue;
+          const float dist = std::sqrt(dist2);
+          if (dist > 1e-4f) {
+            d /= dist;
+          } else {
+            const float turn = 2.3999632f * static_cast<float>(i * 31 + k);
+            d = Vec2(std::cos(turn), std::sin(turn));
+          }
+          const Vec2 shove = d * ((reach - dist) * 0.25f);
+          push[i] += shove;
+          push[k] -= shove;
+        }
+      }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Vec2& v = push[i];
+    const float len2 = glm::dot(v, v);
+    if (len2 == 0) continue;
+    const float most = agents[i].radius * 0.5f;
+    if (len2 > most * most) v *= most / std::sqrt(len2);
+  }
+}
+
+}  // namespace platform
