@@ -2,7 +2,6 @@
 
 #include "combat/health_system.h"
 #include "combat/links.h"
-#include "platform/core/content_error.h"
 
 using namespace platform;
 
