@@ -187,9 +187,11 @@ void RewardManager::Choose() {
   if (!isShowup || !skillOption || !skillSO) return;
   isShowup = false;
   PlaySound("ClickTalent");
-  engine().input().SetUpdateMode(InputUpdateMode::PhysicsStep);
-  // The pause panel, if it is open under this one, keeps the game stopped.
+  // The pause panel, if it is open under this one, keeps the game stopped, and with it the input
+  // that a stopped game needs; its resume hands the run's mode back.
   const bool pauseOpen = PauseManager::instance && PauseManager::instance->isOpen();
+  if (pauseOpen) PauseManager::instance->ResumeInputIn(InputUpdateMode::PhysicsStep);
+  else engine().input().SetUpdateMode(InputUpdateMode::PhysicsStep);
   if (!pauseOpen) {
     engine().time().timeScale = 1;
     SetPaused(false);
@@ -253,6 +255,11 @@ void PauseManager::OpenPause() {
   if (btnPause) btnPause->object().SetActive(false);
   BuildLists();
   engine().time().timeScale = 0;
+  // Input processed in the physics step (as the hub sets it) would be held back while the game
+  // stands still, and nothing could close the panel.
+  Input& input = engine().input();
+  resumeInput_ = input.updateMode();
+  input.SetUpdateMode(InputUpdateMode::EveryFrame);
   isPaused = true;
 }
 
@@ -349,6 +356,7 @@ void PauseManager::Resume(bool withMusic) {
   // An open level-up panel keeps the game stopped until a skill is chosen.
   if (RewardManager::instance && RewardManager::instance->isShowup) return;
   engine().time().timeScale = 1;
+  engine().input().SetUpdateMode(resumeInput_);
   isPaused = false;
 }
 

@@ -78,6 +78,9 @@ class PauseManager : public platform::Component, public IRunPause {
   void GoHome();
   // The pause panel is open.
   bool isOpen() const;
+  // The input mode the run goes back to when the panel resumes it (a level-up answered under the
+  // open panel says which).
+  void ResumeInputIn(platform::InputUpdateMode mode) { resumeInput_ = mode; }
 
   void OnWake() override;
   void EveryFrame() override;
@@ -87,6 +90,7 @@ class PauseManager : public platform::Component, public IRunPause {
   void BuildLists();
   void ShowDetail(size_t slot);
   void Discard(size_t slot, int lists);
+  platform::InputUpdateMode resumeInput_ = platform::InputUpdateMode::EveryFrame;
   int lists_ = 0;  // how many times the lists were built: a detail of an older list discards nothing
 };
 

@@ -604,6 +604,45 @@ TEST_F(Run, ThePausePanelCannotResumeTimeUnderAnOpenLevelUpPanel) {
   EXPECT_FALSE(pause->isPaused);
 }
 
+// The hub hands input to the physics step, which a stopped game never runs: whichever panels stop
+// it, in whatever order they close, input is read every frame while it stands still and in the
+// step again once it runs.
+TEST_F(Run, WhilePanelsStopTheGameInputIsReadEveryFrameAndAfterwardsInTheStepAgain) {
+  using platform::InputUpdateMode;
+  enum Step { OpenPause, LevelUp, Resume, Choose };
+  const std::vector<std::vector<Step>> orders = {
+      {OpenPause, Resume},
+      {OpenPause, LevelUp, Resume, Choose},
+      {OpenPause, LevelUp, Choose, Resume},
+      {LevelUp, OpenPause, Choose, Resume},
+      {LevelUp, OpenPause, Resume, Choose},
+  };
+  OpenRun();
+  for (size_t i = 0; i < orders.size(); ++i) {
+    SCOPED_TRACE("order " + std::to_string(i));
+    engine->input().SetUpdateMode(InputUpdateMode::PhysicsStep);
+    for (Step step : orders[i]) {
+      switch (step) {
+        case OpenPause: PauseManager::instance->OpenPause(); break;
+        case LevelUp:
+          RewardManager::instance->InitRewardSkill(engine->assets().Load<Kavrel::SkillSO>("Skill/Joy"));
+          RunFor(0.7);
+          break;
+        case Resume: PauseManager::instance->Resume(true); break;
+        case Choose:
+          Press("Canvas/RunUI/LevelUp/Card2");
+          Press("Canvas/RunUI/LevelUp/BtnChoose");
+          break;
+      }
+      if (engine->time().timeScale == 0) {
+        EXPECT_EQ(engine->input().updateMode(), InputUpdateMode::EveryFrame);
+      }
+    }
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+    EXPECT_EQ(engine->input().updateMode(), InputUpdateMode::PhysicsStep);
+  }
+}
+
 // ---- The pause panel ----
 
 TEST_F(Run, DiscardingAWeaponPaysThirtyCoinsOnceAndResumesTheGame) {

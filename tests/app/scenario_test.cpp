@@ -281,3 +281,46 @@ TEST(TimedRun, ASeededRunWithAScriptTracesTheSameTwice) {
   EXPECT_EQ(traces[0], traces[1]);
   EXPECT_NE(traces[0].find("\"helicopter\":true"), std::string::npos);
 }
+
+// The pause panel as a player meets it: from the hub into the run (the hub hands its input to the
+// physics step, where a stopped game would hold every event back), paused, then left each way.
+TEST(TimedRun, FromTheHubThePausePanelResumesAndGoesHomeEachWay) {
+  struct Case {
+    const char* name;
+    const char* leave;        // the script line that should leave the pause, at t = 12
+    const char* sceneAfter;   // at t = 14
+  };
+  const Case cases[] = {
+      {"escape", "12 key Escape\n", "Main"},
+      {"resume", "12 click Canvas/RunUI/Pause/Window/BtnResume\n", "Main"},
+      {"home", "12 click Canvas/RunUI/Pause/Window/BtnHome\n", "NewHome"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path data = Fresh(std::string("pause-") + c.name);
+    fs::path trace = data / "trace.jsonl", script = data / "play.txt";
+    std::ofstream(script) << "6 click Canvas/HomeView/BtnPlay\n"
+                             "7 click Canvas/PanelCharacter/Details/Tiles/1_Rookies\n"
+                             "8 click Canvas/PanelCharacter/Details/BtnConfirm\n"
+                             "10 key Escape\n"
+                          << c.leave;
+    Play({"--headless", "--seed", "3", "--seconds", "14", "--data-dir", data.string(), "--trace", trace.string(),
+          "--script", script.string()});
+    auto lines = Trace(trace);
+    auto at = [&](double t) {
+      for (auto& l : lines)
+        if (l["t"].get<double>() >= t) return l;
+      return lines.back();
+    };
+    auto paused = at(11);
+    ASSERT_EQ(paused["scene"], "Main") << paused.dump();
+    EXPECT_EQ(paused["timeScale"], 0.0);
+    EXPECT_EQ(paused["run"]["paused"], true);
+    auto after = at(14);
+    EXPECT_EQ(after["scene"], c.sceneAfter) << after.dump();
+    EXPECT_EQ(after["timeScale"], 1.0) << after.dump();
+    if (after.contains("run")) {
+      EXPECT_EQ(after["run"]["paused"], false);
+    }
+  }
+}
