@@ -3,7 +3,8 @@
 // (Kavrel.GamePlayManager, run/), which registers in the engine's directory; found with
 // engine.directory().Find<Kavrel::IRunClock>(platform::Reach::Active). Called
 // by health (effects switch, coin and kill counts, the car camera's shake), the stat sheet
-// (RefreshAllVehicle) and the store's development key G (SetRemainingTime). It lives here because the store, the lowest caller, is here.
+// (RefreshAllVehicle) and the store's development key G (SetRemainingTime). It lives here because the store, the lowest
+// caller, is here.
 namespace platform {
 class Object;
 }

@@ -287,8 +287,8 @@ TEST(TimedRun, ASeededRunWithAScriptTracesTheSameTwice) {
 TEST(TimedRun, FromTheHubThePausePanelResumesAndGoesHomeEachWay) {
   struct Case {
     const char* name;
-    const char* leave;        // the script line that should leave the pause, at t = 12
-    const char* sceneAfter;   // at t = 14
+    const char* leave;  // the script line that should leave the pause, at t = 12
+    const char* sceneAfter;  // at t = 14
   };
   const Case cases[] = {
       {"escape", "12 key Escape\n", "Main"},
