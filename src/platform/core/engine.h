@@ -37,7 +37,7 @@
 //   UI          UiServer         clicks, drags*  -                 -                -        pointers
 //   rendering   RenderWorld      -               -                 -                -        -
 //   rendering   DevicePresenter  -               -                 -                draws    -
-//   game        HordeServer      -               -                 -                -        forgets scene
+//   game        HordeServer      player snapshot player snapshot   -                -        forgets scene
 //
 // InputServer and AssetServer are the engine's own (engine.cpp); RenderWorld only answers the
 // renderer; DevicePresenter, added with a window, draws its frame (render_device.cpp); HordeServer
