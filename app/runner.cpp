@@ -259,8 +259,8 @@ std::optional<int> Run::Start() {
     // copy on the same folder would lose the first one's progress, or it would lose its own.
     st.lock = std::make_unique<DataFolderLock>(e.dataFolder());
     if (st.lock->heldElsewhere()) {
-      ReportProblem("another copy of the game is using the data folder " + e.dataFolder().string() +
-                    ": this one runs without saving");
+      err_ << "holdout: another copy of the game is using the data folder " << e.dataFolder().string()
+           << ": this one runs without saving\n";
       st.notices.push_back({"Already playing", "Another copy of the game is using this save. Nothing you do here "
                                                "will be saved."});
     } else {
