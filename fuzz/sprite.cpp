@@ -1,6 +1,7 @@
 // Sprite definitions: the image has the authored size with four bytes a pixel, and a definition
 // written back and read again makes the same fields and the same pixels.
 #include "content_engine.h"
+#include "platform/core/json_parse.h"
 #include "platform/ui/sprite.h"
 
 using platform::Json;
@@ -16,7 +17,7 @@ bool Read(Sprite& s, const Json& j, platform::LoadContext& ctx) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Json j = Json::parse(data, data + size, nullptr, false);
+  Json j = platform::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size)).value;
   if (!j.is_object()) return 0;
   platform::LoadContext ctx("fuzz.json");
   Sprite s;
