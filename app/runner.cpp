@@ -261,8 +261,9 @@ std::optional<int> Run::Start() {
     if (st.lock->heldElsewhere()) {
       err_ << "holdout: another copy of the game is using the data folder " << e.dataFolder().string()
            << ": this one runs without saving\n";
-      st.notices.push_back({"Already playing", "Another copy of the game is using this save. Nothing you do here "
-                                               "will be saved."});
+      st.notices.push_back({"Already playing",
+                            "Another copy of the game is using this save. Nothing you do here "
+                            "will be saved."});
     } else {
       RemoveStaleTemporaryFiles(e.dataFolder());
     }
@@ -271,8 +272,8 @@ std::optional<int> Run::Start() {
 
     // A player should know before playing that nothing will be kept.
     if (std::string why; !st.lock->heldElsewhere() && !CheckWritableFolder(e.dataFolder(), &why)) {
-      std::string problem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
-                            "): progress will not be kept.";
+      std::string problem =
+          "The data folder " + e.dataFolder().string() + " cannot be written (" + why + "): progress will not be kept.";
       ReportProblem(problem);
       st.notices.push_back({"Nothing is saved", problem});
     }
@@ -302,7 +303,10 @@ bool Run::Step() {
     auto& window = st.window;
     if (int sig = quitSignal) {
       quitSignal = 0;
-      err_ << "holdout: " << (sig == SIGINT ? "interrupted" : sig == SIGHUP ? "hung up" : "terminated")
+      err_ << "holdout: "
+           << (sig == SIGINT   ? "interrupted"
+               : sig == SIGHUP ? "hung up"
+                               : "terminated")
            << "; quitting\n";
       st.running = false;
       st.playerQuit = true;

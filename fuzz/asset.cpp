@@ -17,9 +17,7 @@ using platform::Json;
 
 namespace {
 
-bool IsRotationKey(std::string_view key) {
-  return key.size() >= 7 && (key.substr(key.size() - 7) == "otation");
-}
+bool IsRotationKey(std::string_view key) { return key.size() >= 7 && (key.substr(key.size() - 7) == "otation"); }
 
 bool SameRotation(const Json& a, const Json& b) {
   auto euler = [](const Json& j) -> std::optional<platform::Vec3> {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "content_engine.h"
-#include "platform/core/json_parse.h"
 #include "platform/audio/clip.h"
+#include "platform/core/json_parse.h"
 
 using platform::AudioClip;
 using platform::Json;

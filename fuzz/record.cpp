@@ -44,7 +44,8 @@ struct Kept {
       FUZZ_CHECK(written.is_array() && written.size() == given.size(), at);
       for (size_t i = 0; i < given.size(); ++i) Check(given[i], written[i], at + "[" + std::to_string(i) + "]");
     } else if (given.is_number()) {
-      FUZZ_CHECK(written.is_number() && fuzz::SameNumber(given, written), at + ": " + given.dump() + " written as " + written.dump());
+      FUZZ_CHECK(written.is_number() && fuzz::SameNumber(given, written),
+                 at + ": " + given.dump() + " written as " + written.dump());
     } else {
       FUZZ_CHECK(given == written, at + ": " + given.dump() + " written as " + written.dump());
     }

@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "content_engine.h"
-#include "platform/core/json_parse.h"
 #include "platform/core/content.h"
+#include "platform/core/json_parse.h"
 
 using platform::Json;
 using platform::Object;

@@ -1,8 +1,8 @@
 // Sprite definitions: the image has the authored size with four bytes a pixel, and a definition
 // written back and read again makes the same fields and the same pixels.
+#include "platform/ui/sprite.h"
 #include "content_engine.h"
 #include "platform/core/json_parse.h"
-#include "platform/ui/sprite.h"
 
 using platform::Json;
 using platform::Sprite;

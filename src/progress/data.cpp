@@ -1,10 +1,10 @@
 #include "progress/data.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <algorithm>
-#include <utility>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/services.h"
 #include "progress/run_clock.h"
@@ -138,8 +138,9 @@ void DATA::SetAside(const std::string& path, const std::string& fault) {
     refusedPath_ = path;
     ReportProblem("the save file " + path + " " + fault + " and cannot be moved aside (" + why +
                   "); starting with a new record that will not be saved over it");
-    notices_.push_back({"Save damaged", "Your save could not be read or kept aside. A new game begins, and "
-                                        "nothing will be saved over the old one."});
+    notices_.push_back({"Save damaged",
+                        "Your save could not be read or kept aside. A new game begins, and "
+                        "nothing will be saved over the old one."});
   }
   CreateData();
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -230,7 +230,7 @@ std::string PlayerData::ToJson() const {
 }
 
 std::optional<PlayerData> PlayerData::Salvage(const std::string& text, std::vector<std::string>& resets,
-                                               std::string* error) {
+                                              std::string* error) {
   platform::ParsedJson parsed = platform::ParseJson(text);
   if (parsed.tooDeep || !parsed.value.is_object()) {
     if (error) *error = parsed.tooDeep ? parsed.error : "not a JSON object";

@@ -54,24 +54,21 @@ TEST(RecordLaunch, EveryWayAPlayerQuitsMidRunKeepsTheRun) {
   InstallQuitSignals();
   struct Case {
     const char* name;
-    std::string script;                       // for the script's quit
-    long closeAt;                             // for the window, a frame; else 0
-    int signal;                               // raised after three seconds; else 0
+    std::string script;  // for the script's quit
+    long closeAt;  // for the window, a frame; else 0
+    int signal;  // raised after three seconds; else 0
     bool keeps;
   } cases[] = {
-      {"script quit", "3 quit\n", 0, 0, true},
-      {"window closed", "", 180, 0, true},
-      {"SIGINT", "", 0, SIGINT, true},
-      {"SIGTERM", "", 0, SIGTERM, true},
-      {"SIGHUP", "", 0, SIGHUP, true},
-      {"the end of --seconds (the harness, not a player)", "", 0, 0, false},
+      {"script quit", "3 quit\n", 0, 0, true}, {"window closed", "", 180, 0, true},
+      {"SIGINT", "", 0, SIGINT, true},         {"SIGTERM", "", 0, SIGTERM, true},
+      {"SIGHUP", "", 0, SIGHUP, true},         {"the end of --seconds (the harness, not a player)", "", 0, 0, false},
   };
   for (auto& c : cases) {
     InstallQuitSignals();  // each signal takes the handler back to the default when it arrives
     fs::path data = Temp("quit", "data"), script = Temp("quit", "script.txt");
     fs::remove_all(data);
-    std::vector<std::string> args = {"--scene", "Main", "--seed", "3", "--data-dir", data.string(), "--content", kContent,
-                                     "--quiet"};
+    std::vector<std::string> args = {"--scene",     "Main",      "--seed", "3",      "--data-dir",
+                                     data.string(), "--content", kContent, "--quiet"};
     if (!c.closeAt) args.push_back("--headless");
     if (!c.script.empty()) {
       std::ofstream(script) << c.script;
@@ -111,7 +108,8 @@ TEST(RecordLaunch, ASecondCopyOnTheSameFolderRunsWithoutSavingAndSaysSo) {
     return std::make_unique<ClosingWindow>(1200);
   };
   std::ostringstream out, err;
-  holdout::Run run({"--data-dir", data.string(), "--content", kContent, "--seconds", "20", "--fps", "60"}, out, err, hooks);
+  holdout::Run run({"--data-dir", data.string(), "--content", kContent, "--seconds", "20", "--fps", "60"}, out, err,
+                   hooks);
   ASSERT_FALSE(run.Start()) << err.str();
   std::string shown;
   while (run.Step())
@@ -142,8 +140,9 @@ TEST(RecordLaunch, FilesThatCannotBeWrittenEndTheRunWithTheReason) {
   for (auto& c : cases) {
     Outcome o = Play("full", c.args, "data");
     EXPECT_EQ(o.code, kExitFailure) << c.option << ": " << o.err;
-    EXPECT_NE(o.err.find(std::string("holdout: ") + c.option + ": cannot write the file (" + std::strerror(ENOSPC) + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find(std::string("holdout: ") + c.option + ": cannot write the file (" + std::strerror(ENOSPC) + ")"),
+        std::string::npos)
         << o.err;
   }
 }

@@ -22,11 +22,13 @@ std::string Nest(int levels, const std::string& inner = "1") {
 TEST(ParseJsonTest, ReadsLikeTheLibraryWithinTheLimit) {
   // A table of texts read both ways: the same value (key order included) or both refused.
   std::string many = "{";
-  for (int i = 0; i < 40; ++i) many += (i ? "," : "") + std::string("\"k") + std::to_string(i % 25) + "\":" + std::to_string(i);
+  for (int i = 0; i < 40; ++i)
+    many += (i ? "," : "") + std::string("\"k") + std::to_string(i % 25) + "\":" + std::to_string(i);
   many += "}";
-  for (std::string text : {std::string(R"({"b":1,"a":[true,null,"x",{"c":-2.5e3}],"b":2})"), std::string(R"({"z":{},"y":[]})"),
-                           many, std::string("[1,2"), std::string("{\"a\":1}x"), std::string("\"\xff\""), std::string(""),
-                           std::string("18446744073709551615"), std::string(R"({"a":1,"a":{"b":2},"c":3})")}) {
+  for (std::string text :
+       {std::string(R"({"b":1,"a":[true,null,"x",{"c":-2.5e3}],"b":2})"), std::string(R"({"z":{},"y":[]})"), many,
+        std::string("[1,2"), std::string("{\"a\":1}x"), std::string("\"\xff\""), std::string(""),
+        std::string("18446744073709551615"), std::string(R"({"a":1,"a":{"b":2},"c":3})")}) {
     ParsedJson mine = ParseJson(text);
     nlohmann::ordered_json theirs = nlohmann::ordered_json::parse(text, nullptr, false);
     EXPECT_EQ(mine.value.is_discarded(), theirs.is_discarded()) << text;
@@ -66,7 +68,8 @@ TEST(FilesTest, TheLaunchCheckWritesRealBytesAndFlushesThem) {
   SetFileFaultHook([&](FileStep step, const fs::path& path) {
     if (step == FileStep::Rename && path.filename() == ".holdout-write-check")
       for (auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("..holdout-write-check.", 0) == 0) probeSize = static_cast<long>(e.file_size());
+        if (e.path().filename().string().rfind("..holdout-write-check.", 0) == 0)
+          probeSize = static_cast<long>(e.file_size());
     return 0;
   });
   EXPECT_TRUE(CheckWritableFolder(dir));

@@ -30,7 +30,8 @@ namespace {
 
 class RecordFaults : public ::testing::Test {
  protected:
-  fs::path folder = testfs::Fresh(std::string("faults-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path folder =
+      testfs::Fresh(std::string("faults-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<Engine> engine;
   void SetUp() override {
     Log::SetEnabled(true);
@@ -150,7 +151,8 @@ struct FifoUnblocker {
   FifoUnblocker(fs::path fifo, int flags) {
     thread = std::thread([this, fifo, flags] {
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       while (!done) {
         int fd = ::open(fifo.c_str(), flags | O_NONBLOCK);
         if (fd >= 0) {
@@ -204,7 +206,8 @@ TEST_F(RecordFaults, ABadFieldTakesItsDefaultOrNearestValueAndTheRestIsKept) {
       {R"("playerMap":"one")", "playerMap", [](const PlayerData& p) { EXPECT_EQ(p.playerMap, 0); }},
       {R"("playerMap":7)", "playerMap", [](const PlayerData& p) { EXPECT_EQ(p.playerMap, 2); }},
       {R"("difficulty":-4)", "difficulty", [](const PlayerData& p) { EXPECT_EQ(p.difficulty, 0); }},
-      {R"("difficulty":1e12)", "difficulty", [](const PlayerData& p) { EXPECT_EQ(p.difficulty, PlayerData::kDifficulties - 1); }},
+      {R"("difficulty":1e12)", "difficulty",
+       [](const PlayerData& p) { EXPECT_EQ(p.difficulty, PlayerData::kDifficulties - 1); }},
       {R"("currency":{"coin":1e20,"keys":-3,"keysSpent":5,"goldSoul":2.75})", "currency.coin",
        [](const PlayerData& p) {
          EXPECT_EQ(p.currency.coin, std::numeric_limits<int>::max());
@@ -280,7 +283,8 @@ TEST_F(RecordFaults, ASaveKeepsTheFilesMode) {
 TEST_F(RecordFaults, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
   DATA* store = Start();
   fs::path file = File();
-  SetFileFaultHook([=](FileStep step, const fs::path& path) { return step == FileStep::Write && path == file ? ENOSPC : 0; });
+  SetFileFaultHook(
+      [=](FileStep step, const fs::path& path) { return step == FileStep::Write && path == file ? ENOSPC : 0; });
   EXPECT_FALSE(store->SaveData());
   EXPECT_FALSE(store->SaveData());
   std::string told = Notices(store);
@@ -289,7 +293,8 @@ TEST_F(RecordFaults, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
   EXPECT_EQ(told.find("Save failed", 1), std::string::npos) << "once, not at every coin: " << told;
   SetFileFaultHook({});
   EXPECT_TRUE(store->SaveData());
-  SetFileFaultHook([=](FileStep step, const fs::path& path) { return step == FileStep::Write && path == file ? ENOSPC : 0; });
+  SetFileFaultHook(
+      [=](FileStep step, const fs::path& path) { return step == FileStep::Write && path == file ? ENOSPC : 0; });
   EXPECT_FALSE(store->SaveData());
   EXPECT_NE(Notices(store).find("Save failed"), std::string::npos) << "a new failure after a success is told again";
 }

@@ -161,7 +161,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
   }
   if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
   // The new file keeps the mode the player gave the old one.
-  if (struct stat old {}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 07777) != 0644)
+  if (struct stat old{}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 07777) != 0644)
     ::fchmod(fd, old.st_mode & 07777);
   const char* p = content.data();
   size_t left = content.size();
