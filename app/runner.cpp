@@ -46,7 +46,9 @@ std::string CannotWrite(const std::string& option, const std::string& file, int 
 
 // The signal that asked the game to end, 0 while none has.
 volatile std::sig_atomic_t quitSignal = 0;
+#ifndef __EMSCRIPTEN__
 extern "C" void OnQuitSignal(int sig) { quitSignal = sig; }
+#endif
 
 fs::path FindContent(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;

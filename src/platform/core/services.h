@@ -58,7 +58,9 @@ class DataFolderLock {
 
  private:
   fs::path folder_;
+#ifndef __EMSCRIPTEN__
   int fd_ = -1;
+#endif
   bool heldElsewhere_ = false;
 };
 // Whether the file lies in a folder another copy of the game holds.
