@@ -32,6 +32,18 @@ constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 
 bool ParseSeconds(const std::string& s, double& out) { return ParseNumber(s, out) && out >= 0 && out <= kMaxSeconds; }
 
+// A word of a bad line or argument, in quotes, cut to a few hundred characters: a message must
+// stay readable whatever the file held.
+constexpr size_t kShown = 200;
+std::string Cut(const std::string& s) {
+  if (s.size() <= kShown) return s;
+  return s.substr(0, kShown) + "... (" + std::to_string(s.size()) + " characters)";
+}
+std::string Quoted(const std::string& s) {
+  if (s.size() <= kShown) return "\"" + s + "\"";
+  return "\"" + s.substr(0, kShown) + "\"... (" + std::to_string(s.size()) + " characters)";
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -51,7 +63,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       return args[++i];
     };
     auto bad = [&](const std::string& v, const std::string& what) {
-      return UsageError{a + " " + v + ": expected " + what};
+      return UsageError{Cut(a) + " " + Cut(v) + ": expected " + what};
     };
     if (a == "--headless") o.headless = true;
     else if (a == "--check-content") o.checkContent = true;
@@ -105,7 +117,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--trace") o.trace = value();
     else if (a == "--screenshot") o.screenshot = value();
     else if (a == "--content") o.contentDir = value();
-    else throw UsageError{"unknown argument " + a};
+    else throw UsageError{"unknown argument " + Cut(a)};
   }
   if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
   if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};
@@ -133,7 +145,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 
     ScriptEvent e;
     e.where = where;
-    if (!ParseSeconds(w[0], e.t)) throw fail("expected a time in seconds from 0 to 31536000, not \"" + w[0] + "\"");
+    if (!ParseSeconds(w[0], e.t)) throw fail("expected a time in seconds from 0 to 31536000, not " + Quoted(w[0]));
     if (w.size() < 2) throw fail("expected a verb after the time");
     e.verb = w[1];
     std::vector<std::string> args(w.begin() + 2, w.end());
@@ -142,12 +154,12 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     };
     auto number2 = [&](const std::string& s, const char* what) {
       float v;
-      if (!ParseNumber(s, v)) throw fail("expected " + std::string(what) + ", not \"" + s + "\"");
+      if (!ParseNumber(s, v)) throw fail("expected " + std::string(what) + ", not " + Quoted(s));
       return v;
     };
     if (e.verb == "key" || e.verb == "keydown" || e.verb == "keyup") {
       count(1, "a key name");
-      if (!platform::IsKnownKey(args[0])) throw fail("unknown key \"" + args[0] + "\"");
+      if (!platform::IsKnownKey(args[0])) throw fail("unknown key " + Quoted(args[0]));
       e.key = args[0];
     } else if (e.verb == "down" || e.verb == "move" || e.verb == "up") {
       if (!args.empty() && args[0].front() == '@') {
@@ -168,7 +180,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     } else if (e.verb == "touchdown" || e.verb == "touchmove" || e.verb == "touchup") {
       count(3, "FINGER X Y");
       if (!ParseNumber(args[0], e.touch) || e.touch < 0 || e.touch > 255)
-        throw fail("expected a finger from 0 to 255, not \"" + args[0] + "\"");
+        throw fail("expected a finger from 0 to 255, not " + Quoted(args[0]));
       e.position = platform::Vec2{number2(args[1], "a screen x"), number2(args[2], "a screen y")};
     } else if (e.verb == "stick") {
       count(2, "X Y from -1 to 1");
@@ -184,11 +196,11 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
       count(1, "a frame time in seconds");
       // Read as the float the clock takes, so a recorded frame time comes back bit for bit.
       if (!ParseNumber(args[0], e.seconds) || e.seconds < 0 || e.seconds > 1)
-        throw fail("expected a frame time from 0 to 1 second, not \"" + args[0] + "\"");
+        throw fail("expected a frame time from 0 to 1 second, not " + Quoted(args[0]));
     } else if (e.verb == "background" || e.verb == "foreground" || e.verb == "quit") {
       count(0, "nothing");
     } else {
-      throw fail("unknown verb \"" + e.verb + "\"");
+      throw fail("unknown verb " + Quoted(e.verb));
     }
     events.push_back(std::move(e));
   }

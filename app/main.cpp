@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  holdout::InstallQuitSignals();
   return holdout::Main(args, std::cout, std::cerr);
 }

@@ -115,7 +115,7 @@ void Recorder::Finish(double end) {
   if (finished_) return;
   finished_ = true;
   Line(end, "quit");
-  out_.flush();
+  out_.flush();  // failed() tells the runner when this found a full disk
 }
 
 }  // namespace holdout

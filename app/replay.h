@@ -60,6 +60,8 @@ class Recorder {
   void BeforeFrame(double start, float step);
   // The session ended after the frame that ended at `end`.
   void Finish(double end);
+  // A write of the recording failed (a full disk).
+  bool failed() const { return !out_; }
 
  private:
   void Observe(const platform::InputEvent& ev);

@@ -1,6 +1,11 @@
 #include "runner.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -13,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
+#include "progress/data.h"
 #include "progress/notice.h"
 #include "replay.h"
 #include "run_readout.h"
@@ -28,6 +34,22 @@ using namespace platform;
 
 namespace {
 
+// A file the run was asked to write (--trace, --record, --result) could not be written: the run
+// ends with exit code 1 and the reason.
+struct OutputFailure {
+  std::string message;
+};
+
+std::string CannotWrite(const std::string& option, const std::string& file, int code) {
+  return option + " " + file + ": cannot write the file (" + std::strerror(code ? code : EIO) + ")";
+}
+
+// The signal that asked the game to end, 0 while none has.
+volatile std::sig_atomic_t quitSignal = 0;
+#ifndef __EMSCRIPTEN__
+extern "C" void OnQuitSignal(int sig) { quitSignal = sig; }
+#endif
+
 fs::path FindContent(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
   if (fs::is_directory("content/scenes")) return "content";
@@ -40,8 +62,9 @@ class TraceWriter {
   explicit TraceWriter(const std::string& file) {
     if (file.empty()) return;
     out_.open(file, std::ios::trunc);
-    if (!out_) throw UsageError{"--trace " + file + ": cannot write the file"};
+    if (!out_) throw UsageError{CannotWrite("--trace", file, errno)};
     open_ = true;
+    file_ = file;
   }
   void AfterFrame(Engine& e, bool last) {
     if (!open_) return;
@@ -55,10 +78,12 @@ class TraceWriter {
     line["timeScale"] = e.time().timeScale;
     out_ << e.trace().Snapshot(std::move(line)).dump() << '\n';
     out_.flush();
+    if (!out_) throw OutputFailure{CannotWrite("--trace", file_, errno)};
   }
 
  private:
   std::ofstream out_;
+  std::string file_;
   bool open_ = false;
   long written_ = 0;
 };
@@ -94,7 +119,7 @@ bool ApplyScript(Engine& e, const std::vector<ScriptEvent>& events, size_t& next
     } else if (ev.verb == "background") e.NotifyPause(true);
     else if (ev.verb == "foreground") e.NotifyPause(false);
     else if (ev.verb == "screenshot") screenshots.push_back(ev.path);
-    else if (ev.verb == "quit") keepGoing = false;
+    else if (ev.verb == "quit") keepGoing = false;  // a player's quit (Run::Finish)
     else ApplyReplayVerb(e, ev);
   }
   return keepGoing;
@@ -124,7 +149,8 @@ float NextStep(ScriptClock& scripted, double start, bool fixedStep, float dt, Ga
 void WriteResult(const std::string& file, const Autoplay& bot) {
   std::ofstream out(file, std::ios::trunc);
   out << bot.Result().dump(2) << '\n';
-  if (!out) throw UsageError{"--result " + file + ": cannot write the file"};
+  out.flush();
+  if (!out) throw OutputFailure{CannotWrite("--result", file, errno)};
 }
 
 }  // namespace
@@ -144,7 +170,13 @@ struct Run::State {
   // After the engine: they let go of it when they are destroyed.
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<Autoplay> bot;
-  std::string dataProblem;
+  // Held for the whole run: one copy of the game per data folder.
+  std::unique_ptr<DataFolderLock> lock;
+  // Title and text of what the player must be told, shown one at a time in a window.
+  std::vector<std::pair<std::string, std::string>> notices;
+  // The run ends as a player ends it (the window closed, the script's quit, a signal), not as
+  // the harness does (--seconds, --frames, the bot's last run).
+  bool playerQuit = false;
   float dt = 1.0f / 60;
   long frameLimit = -1;
   double shotAt = 0;
@@ -172,6 +204,9 @@ std::optional<int> Run::Guard(F&& body) {
   } catch (const ContentError& c) {
     err_ << "holdout: content error: " << c.what() << '\n';
     return kExitContent;
+  } catch (const OutputFailure& f) {
+    err_ << "holdout: " << f.message << '\n';
+    return kExitFailure;
   }
 }
 
@@ -222,14 +257,27 @@ std::optional<int> Run::Start() {
     if (!o.record.empty()) st.recorder = std::make_unique<Recorder>(e, o.record);
     if (o.autoplay) st.bot = std::make_unique<Autoplay>(AutoplayOptions{o.continueRun, o.character, o.runs});
     st.progressLines = !st.window && !o.quiet;
+    // One copy of the game per data folder, taken before the store reads the record: a second
+    // copy on the same folder would lose the first one's progress, or it would lose its own.
+    st.lock = std::make_unique<DataFolderLock>(e.dataFolder());
+    if (st.lock->heldElsewhere()) {
+      err_ << "holdout: another copy of the game is using the data folder " << e.dataFolder().string()
+           << ": this one runs without saving\n";
+      st.notices.push_back({"Already playing",
+                            "Another copy of the game is using this save. Nothing you do here "
+                            "will be saved."});
+    } else {
+      RemoveStaleTemporaryFiles(e.dataFolder());
+    }
     // Every launch begins in the first scene; --scene is the development way past the guard.
     Pellacore::Tamblewick::Booting::AutoBootSceneLoader::LoadLoadingScene(e, o.scene);
 
     // A player should know before playing that nothing will be kept.
-    if (std::string why; !CheckWritableFolder(e.dataFolder(), &why)) {
-      st.dataProblem = "The data folder " + e.dataFolder().string() + " cannot be written (" + why +
-                       "): progress will not be kept.";
-      ReportProblem(st.dataProblem);
+    if (std::string why; !st.lock->heldElsewhere() && !CheckWritableFolder(e.dataFolder(), &why)) {
+      std::string problem =
+          "The data folder " + e.dataFolder().string() + " cannot be written (" + why + "): progress will not be kept.";
+      ReportProblem(problem);
+      st.notices.push_back({"Nothing is saved", problem});
     }
 
     st.trace = std::make_unique<TraceWriter>(o.trace);
@@ -255,19 +303,34 @@ bool Run::Step() {
     const Options& o = st.o;
     Engine& e = *st.engine;
     auto& window = st.window;
-    if (!st.running || (st.frameLimit >= 0 && st.frame >= st.frameLimit)) return Finish();
-    if (window && !window->Pump()) return Finish();
-    // Shown on the first scene that has a notice panel (the splash has none).
-    if (window && !st.dataProblem.empty() && Notice::notice) {
-      Notice::notice->NotifUp("Nothing is saved", st.dataProblem);
-      st.dataProblem.clear();
+    if (int sig = quitSignal) {
+      quitSignal = 0;
+      err_ << "holdout: "
+           << (sig == SIGINT   ? "interrupted"
+               : sig == SIGHUP ? "hung up"
+                               : "terminated")
+           << "; quitting\n";
+      st.running = false;
+      st.playerQuit = true;
     }
+    if (!st.running || (st.frameLimit >= 0 && st.frame >= st.frameLimit)) return Finish();
+    if (window && !window->Pump()) {
+      st.playerQuit = true;
+      return Finish();
+    }
+    ShowNotices(window != nullptr);
     const double frameStart = e.time().unscaledTime;
     float step = NextStep(*st.scriptedClock, frameStart, st.fixedStep, st.dt, window.get());
     double frameTime = frameStart + step;
-    st.running = ApplyScript(e, st.script, st.nextEvent, frameTime, st.screenshots);
+    if (!ApplyScript(e, st.script, st.nextEvent, frameTime, st.screenshots)) {
+      st.running = false;
+      st.playerQuit = true;
+    }
     if (st.bot) st.bot->BeforeFrame(e, frameTime);
-    if (st.recorder) st.recorder->BeforeFrame(frameStart, step);
+    if (st.recorder) {
+      st.recorder->BeforeFrame(frameStart, step);
+      if (st.recorder->failed()) throw OutputFailure{CannotWrite("--record", o.record, errno)};
+    }
     e.Frame(step);
     if (st.bot) {
       st.bot->AfterFrame(e);
@@ -283,7 +346,10 @@ bool Run::Step() {
       st.shotTaken = true;
     }
     st.trace->AfterFrame(e, false);
-    if (e.quitRequested()) st.running = false;
+    if (e.quitRequested()) {
+      st.running = false;
+      st.playerQuit = true;
+    }
     ++st.frame;
     return std::nullopt;
   });
@@ -295,7 +361,13 @@ int Run::Finish() {
   State& st = *s_;
   Engine& e = *st.engine;
   st.trace->AfterFrame(e, true);
-  if (st.recorder) st.recorder->Finish(e.time().unscaledTime);
+  // A player's quit passes through the background notification first, as on a phone, where the
+  // game is always sent to the background before it ends: the run writes its snapshot there.
+  if (st.playerQuit) e.NotifyPause(true);
+  if (st.recorder) {
+    st.recorder->Finish(e.time().unscaledTime);
+    if (st.recorder->failed()) throw OutputFailure{CannotWrite("--record", st.o.record, errno)};
+  }
   if (st.bot && !st.o.result.empty()) WriteResult(st.o.result, *st.bot);
   if (st.o.verbose)
     out_ << "ran " << e.time().frameCount << " frames, " << std::fixed << std::setprecision(2)
@@ -307,7 +379,34 @@ int Run::Finish() {
   return kExitOk;
 }
 
+void Run::ShowNotices(bool inWindow) {
+  State& st = *s_;
+  if (DATA::d)
+    for (auto& n : DATA::d->TakeNotices())
+      if (inWindow) st.notices.push_back(std::move(n));
+  if (!inWindow) {
+    st.notices.clear();  // said on stderr already
+    return;
+  }
+  // On the first scene that has a notice panel (the splash has none), one at a time.
+  if (st.notices.empty() || !Notice::notice || Notice::notice->IsUp()) return;
+  auto [title, text] = std::move(st.notices.front());
+  st.notices.erase(st.notices.begin());
+  Notice::notice->NotifUp(std::move(title), std::move(text));
+}
+
 platform::Engine* Run::engine() const { return s_->engine.get(); }
+
+void InstallQuitSignals() {
+#ifndef __EMSCRIPTEN__
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  // A second signal ends the game at once, should the normal quit ever hang.
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+#endif
+}
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Main(args, out, err, RunHooks{});

@@ -27,6 +27,10 @@ struct RunHooks {
   std::function<std::unique_ptr<GameWindow>(platform::Engine&, platform::Vec2 size, std::string& error)> openWindow;
 };
 
+// SIGINT, SIGTERM and SIGHUP end a running session as a player's quit does (through the
+// background notification, so the run's snapshot is written); a second one ends it at once.
+void InstallQuitSignals();
+
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const RunHooks& hooks);
 
@@ -50,6 +54,7 @@ class Run {
   template <class F>
   std::optional<int> Guard(F&& body);
   int Finish();
+  void ShowNotices(bool inWindow);
 
   std::vector<std::string> args_;
   std::ostream& out_;

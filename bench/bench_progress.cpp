@@ -1,5 +1,5 @@
 // Saving the player record: the whole atomic save, the serialization alone, and a plain in-place
-// write of the same bytes for comparison.
+// write of the same bytes for comparison; and reading a record of many keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,5 +72,21 @@ void BM_WriteInPlace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteInPlace)->Unit(benchmark::kMicrosecond);
+
+// Reading a record that holds N keys this version does not know (a newer version's, or a damaged
+// file's): one pass over the text, so the time grows with N, not with its square.
+void BM_LoadRecordKeys(benchmark::State& state) {
+  std::string text = FullRecord().ToJson();
+  text.pop_back();
+  for (int64_t i = 0; i < state.range(0); ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  text += '}';
+  for (auto _ : state) {
+    auto p = PlayerData::FromJson(text);
+    benchmark::DoNotOptimize(p);
+  }
+  state.SetLabel(std::to_string(text.size() / 1000) + " kB");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_LoadRecordKeys)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "content_engine.h"
 #include "platform/audio/clip.h"
+#include "platform/core/json_parse.h"
 
 using platform::AudioClip;
 using platform::Json;
@@ -36,7 +37,7 @@ double EndOf(const AudioClip& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Json j = Json::parse(data, data + size, nullptr, false);
+  Json j = platform::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size)).value;
   if (!j.is_object()) return 0;
   platform::LoadContext ctx("fuzz.json");
   AudioClip c;

@@ -1,9 +1,11 @@
-// The player record (PlayerData.json): whatever the reader accepts, the writer writes back with
-// the values it was given, and write -> read -> write gives the same bytes. The bytes also go
-// into every text field of a record, whose file must always read back.
+// The player record (PlayerData.json): whatever the reader salvages, the writer writes back with
+// the values it was given (every key, known or not, except the fields it reports as reset), and
+// write -> read -> write gives the same bytes. The bytes also go into every text field of a
+// record, whose file must always read back.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "check.h"
+#include "platform/core/json_parse.h"
 #include "platform/core/utf8.h"
 #include "progress/player_data.h"
 #include "progress/record_texts.h"
@@ -12,21 +14,43 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Every value the record kept (a key it knows) is the value the file held.
-void CheckKept(const Json& given, const Json& written, const std::string& at) {
-  if (given.is_object()) {
-    FUZZ_CHECK(written.is_object(), at);
-    for (auto it = given.begin(); it != given.end(); ++it)
-      if (auto w = written.find(it.key()); w != written.end()) CheckKept(*it, *w, at + "." + it.key());
-  } else if (given.is_array()) {
-    FUZZ_CHECK(written.is_array() && written.size() == given.size(), at);
-    for (size_t i = 0; i < given.size(); ++i) CheckKept(given[i], written[i], at + "[" + std::to_string(i) + "]");
-  } else if (given.is_number()) {
-    FUZZ_CHECK(written.is_number() && fuzz::SameNumber(given, written), at + ": " + given.dump() + " written as " + written.dump());
-  } else {
-    FUZZ_CHECK(given == written, at + ": " + given.dump() + " written as " + written.dump());
+// Every value the record kept is the value the file held, and no key was dropped, except at the
+// places reported as reset and the lists that lost an entry there.
+struct Kept {
+  std::vector<std::string> resets;  // the places, without their reasons
+  bool IsReset(const std::string& at) const {
+    for (auto& r : resets)
+      if (r == at) return true;
+    return false;
   }
-}
+  bool Below(const std::string& at) const {
+    for (auto& r : resets)
+      if (r.size() > at.size() && r.compare(0, at.size(), at) == 0 && (r[at.size()] == '[' || r[at.size()] == '.'))
+        return true;
+    return false;
+  }
+  void Check(const Json& given, const Json& written, const std::string& at) const {
+    if (IsReset(at)) return;
+    if (given.is_object()) {
+      FUZZ_CHECK(written.is_object(), at);
+      for (auto it = given.begin(); it != given.end(); ++it) {
+        std::string place = at.empty() ? it.key() : at + "." + it.key();
+        auto w = written.find(it.key());
+        FUZZ_CHECK(w != written.end() || IsReset(place), "dropped: " + place);
+        if (w != written.end()) Check(*it, *w, place);
+      }
+    } else if (given.is_array()) {
+      if (Below(at)) return;  // an entry that was not an object was left out
+      FUZZ_CHECK(written.is_array() && written.size() == given.size(), at);
+      for (size_t i = 0; i < given.size(); ++i) Check(given[i], written[i], at + "[" + std::to_string(i) + "]");
+    } else if (given.is_number()) {
+      FUZZ_CHECK(written.is_number() && fuzz::SameNumber(given, written),
+                 at + ": " + given.dump() + " written as " + written.dump());
+    } else {
+      FUZZ_CHECK(given == written, at + ": " + given.dump() + " written as " + written.dump());
+    }
+  }
+};
 
 PlayerData WithOneOfEach() {
   PlayerData p = PlayerData::NewPlayer();
@@ -50,14 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] != 0) {
     // The bytes as a save file.
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto record = PlayerData::FromJson(text);
+    std::vector<std::string> resets;
+    auto record = PlayerData::Salvage(text, resets);
     if (!record) return 0;
     std::string written = record->ToJson();
     std::string why;
     auto again = PlayerData::FromJson(written, &why);
-    FUZZ_CHECK(again, "the written record does not read back: " + why + "\n" + written);
+    FUZZ_CHECK(again, "the written record does not read back without a reset: " + why + "\n" + written);
     FUZZ_CHECK(again->ToJson() == written, written);
-    CheckKept(Json::parse(text), Json::parse(written), "");
+    Kept kept;
+    for (auto& r : resets) kept.resets.push_back(r.substr(0, r.find(": expected")));
+    kept.Check(platform::ParseJson(text).value, Json::parse(written), "");
     return 0;
   }
   // After a zero byte, the bytes as the texts of a record.

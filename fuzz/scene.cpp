@@ -4,6 +4,7 @@
 
 #include "content_engine.h"
 #include "platform/core/content.h"
+#include "platform/core/json_parse.h"
 
 using platform::Json;
 using platform::Object;
@@ -35,7 +36,7 @@ void Compare(const Json& j, const Object& o, const std::string& at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Engine& engine = fuzz::ContentEngine();
-  Json j = Json::parse(data, data + size, nullptr, false);
+  Json j = platform::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size)).value;
   platform::LoadContext ctx("fuzz.json");
   ctx.engine = &engine;
   std::vector<std::unique_ptr<Object>> objects;

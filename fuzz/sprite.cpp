@@ -1,7 +1,8 @@
 // Sprite definitions: the image has the authored size with four bytes a pixel, and a definition
 // written back and read again makes the same fields and the same pixels.
-#include "content_engine.h"
 #include "platform/ui/sprite.h"
+#include "content_engine.h"
+#include "platform/core/json_parse.h"
 
 using platform::Json;
 using platform::Sprite;
@@ -16,7 +17,7 @@ bool Read(Sprite& s, const Json& j, platform::LoadContext& ctx) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Json j = Json::parse(data, data + size, nullptr, false);
+  Json j = platform::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size)).value;
   if (!j.is_object()) return 0;
   platform::LoadContext ctx("fuzz.json");
   Sprite s;

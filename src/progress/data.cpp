@@ -1,8 +1,10 @@
 #include "progress/data.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/services.h"
 #include "progress/run_clock.h"
@@ -71,18 +73,56 @@ void DATA::LoadData() {
   } else {
     std::string why;
     auto text = ReadTextFile(path, &why);
+    std::vector<std::string> resets;
     if (!text) {
       SetAside(path, "cannot be read (" + why + ")");
     } else if (text->empty()) {
+      // Only a file with no bytes at all: a read that failed is not an empty record.
       Log::Info("Load failed!");
       CreateData();
-    } else if (auto record = PlayerData::FromJson(*text, &why)) {
+    } else if (auto record = PlayerData::Salvage(*text, resets, &why)) {
       playerData = std::move(*record);
+      if (!resets.empty()) KeepOriginal(path, resets);
     } else {
       SetAside(path, "is damaged (" + why + ")");
     }
   }
   Log::Info("Load success from " + path);
+}
+
+namespace {
+// The first few of a list of places, for a message.
+std::string Places(const std::vector<std::string>& resets) {
+  std::string out;
+  const size_t shown = std::min<size_t>(resets.size(), 8);
+  for (size_t i = 0; i < shown; ++i) {
+    const std::string& r = resets[i];
+    out += (i ? ", " : "") + r.substr(0, std::min(r.find(':'), size_t{120}));
+  }
+  if (resets.size() > shown) out += " and " + std::to_string(resets.size() - shown) + " more";
+  return out;
+}
+}  // namespace
+
+void DATA::KeepOriginal(const std::string& path, const std::vector<std::string>& resets) {
+  // The record keeps what it could read; the file as it was stays beside it, or, when it cannot
+  // be moved, this session writes nothing over it.
+  auto aside = DamagedName(path);
+  std::string why;
+  std::string fields = Places(resets);
+  if (MoveFile(path, aside, &why)) {
+    ReportProblem("the save file " + path + " had values that could not be kept (" + resets.front() +
+                  (resets.size() > 1 ? ", ..." : "") + "); reset: " + fields + "; the file as it was is kept as " +
+                  aside.string());
+    notices_.push_back({"Save repaired", "Some of your progress could not be read and was reset: " + fields +
+                                             ". The old save is kept as " + aside.filename().string() + "."});
+  } else {
+    refusedPath_ = path;
+    ReportProblem("the save file " + path + " had values that could not be kept (reset: " + fields +
+                  ") and cannot be moved aside (" + why + "); nothing will be saved over it");
+    notices_.push_back({"Save repaired", "Some of your progress could not be read and was reset: " + fields +
+                                             ". The old save could not be kept aside, so nothing will be saved."});
+  }
 }
 
 void DATA::SetAside(const std::string& path, const std::string& fault) {
@@ -92,16 +132,23 @@ void DATA::SetAside(const std::string& path, const std::string& fault) {
   std::string why;
   if (MoveFile(path, aside, &why)) {
     ReportProblem("the save file " + path + " " + fault + "; kept as " + aside.string() + "; starting with a new record");
+    notices_.push_back({"Save damaged", "Your save could not be read. It is kept as " + aside.filename().string() +
+                                            ", and a new game begins."});
   } else {
     refusedPath_ = path;
     ReportProblem("the save file " + path + " " + fault + " and cannot be moved aside (" + why +
                   "); starting with a new record that will not be saved over it");
+    notices_.push_back({"Save damaged",
+                        "Your save could not be read or kept aside. A new game begins, and "
+                        "nothing will be saved over the old one."});
   }
   CreateData();
 }
 
 bool DATA::SaveData() {
   const std::string path = FilePath();
+  // Another copy of the game owns the folder: said once at launch, not at every save.
+  if (FolderHeldElsewhere(path)) return false;
   if (!refusedPath_.empty() && refusedPath_ == path) {
     ReportProblem("Save refused: " + path + " holds a record that could not be read or moved aside");
     return false;
@@ -109,11 +156,18 @@ bool DATA::SaveData() {
   std::string error;
   if (!WriteFileAtomic(path, playerData.ToJson(), &error)) {
     ReportProblem("Save failed: " + error);
+    // Once until a save works again: the game saves at every coin.
+    if (!saveFailureTold_)
+      notices_.push_back({"Save failed", "Your progress could not be saved: " + error.substr(0, 300)});
+    saveFailureTold_ = true;
     return false;
   }
+  saveFailureTold_ = false;
   Log::Info("Save success to " + path);
   return true;
 }
+
+std::vector<std::pair<std::string, std::string>> DATA::TakeNotices() { return std::exchange(notices_, {}); }
 
 void DATA::CreateData() { playerData = PlayerData::NewPlayer(); }
 

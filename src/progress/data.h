@@ -1,6 +1,7 @@
 #pragma once
 // The progress store: the one owner of the player record, on an object that survives scene loads.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -40,6 +41,9 @@ class DATA : public platform::Component {
   }
 
   std::string FilePath() const;
+  // What the player should be told about the record (title and text): a file set aside, fields
+  // reset, a save that failed. Taken once; the runner shows them in a notice.
+  std::vector<std::pair<std::string, std::string>> TakeNotices();
 
   void OnWake() override;
   void EveryFrame() override;
@@ -51,6 +55,10 @@ class DATA : public platform::Component {
   void SkipRunClock();
   // Moves an unreadable record aside and starts a new one; `fault` says what was wrong.
   void SetAside(const std::string& path, const std::string& fault);
+  // Moves the original file aside after a load that had to reset fields.
+  void KeepOriginal(const std::string& path, const std::vector<std::string>& resets);
+  std::vector<std::pair<std::string, std::string>> notices_;
+  bool saveFailureTold_ = false;
   bool removed_ = false;
   // The file this session must not write: it holds a record that could be neither read nor moved.
   std::string refusedPath_;

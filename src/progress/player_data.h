@@ -4,18 +4,29 @@
 //
 // Each record lists its fields once, in file order, in Visit(); the same list writes and reads the
 // JSON form of "PlayerData.json" (one compact line, keys in declaration order, enumerations as
-// integers, missing keys keep the constructor defaults, unknown keys ignored).
+// integers, missing keys keep the constructor defaults). Keys this version does not know are not
+// read, but each record keeps them and writes them back after its own: a record from a newer
+// version loses nothing when this one saves it.
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
 
+// The keys of one object of the file that this version does not know, in file order, each with
+// its value as compact JSON text.
+struct UnknownFields {
+  std::vector<std::pair<std::string, std::string>> items;
+  bool empty() const { return items.empty(); }
+};
+
 // The snapshot's 3-vector, written as {"x":..,"y":..,"z":..}.
 struct Vector3Data {
   float x = 0, y = 0, z = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("x", x);
@@ -43,6 +54,7 @@ class Currency {
   int myGoldSoul() const { return goldSoul; }
   int myHeart() const { return heart; }
 
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("coin", coin);
@@ -77,6 +89,7 @@ class Currency {
 struct MyCharacter {
   std::string ID;
   bool isUnlock = false;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -93,6 +106,7 @@ struct DailyBigDeal {
   TypePrice typeValue = TypePrice::darkness;
   bool isBuyyed = false;
   bool isAlreadyChosen = false;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("id", id);
@@ -108,6 +122,7 @@ struct DailyBigDeal {
 struct MyAchivement {
   std::string ID;
   bool isActive = false, isUnlock = false, isClaim = false, isAlreadyShowUp = false;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -122,6 +137,7 @@ struct MyTalent {
   std::string ID;
   bool isActive = false;
   int CurrentLevel = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -132,6 +148,7 @@ struct MyTalent {
 
 struct Lifetimestats {
   int takeDamage = 0, dealDamage = 0, eliminatesEnemy = 0, die = 0, completeMap = 0, defeatBoss = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("takeDamage", takeDamage);
@@ -146,6 +163,7 @@ struct Lifetimestats {
 struct MyWeapon {
   std::string ID;
   bool isActive = false, isEquip = false;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -157,6 +175,7 @@ struct MyWeapon {
 struct MyRelic {
   std::string ID;
   bool isUnlock = false, isEquip = false;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -169,6 +188,7 @@ struct MySkill {
   std::string IDGroup;
   std::string ID;
   int level = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("IDGroup", IDGroup);
@@ -181,6 +201,7 @@ struct MyItem {
   std::string ID;
   std::string nama;
   int level = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);
@@ -197,6 +218,7 @@ struct WeaponPlayer {
   int currentAmmo = 0;
   int ammoDurabilityAsli = 0;
   int currentAmmoAsli = 0;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("idName", idName);
@@ -219,6 +241,7 @@ struct InGameSave {
   int activeWeapon = 0;
   std::string activeCharacter;
   std::vector<Kavrel::WeaponPlayer> myGun;
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("isInGame", isInGame);
@@ -267,6 +290,12 @@ class PlayerData {
   std::vector<MyItem> myItems;
   InGameSave inGameSave;
 
+  // The ranges of `playerMap` and `difficulty`: three maps a difficulty; the difficulties past the
+  // thirteen the currency bar names ("Unknowns") go on making zombies tougher, and victories reach
+  // them, so the bound is where that scaling stays far inside int.
+  static constexpr int kMaps = 3;
+  static constexpr int kDifficulties = 100;
+
   // The record of a player with no usable save file.
   static PlayerData NewPlayer();
 
@@ -278,10 +307,19 @@ class PlayerData {
   // The file's text: one compact JSON line.
   std::string ToJson() const;
   // Reads a file's text over a default record. Fails, with the place and the reason in `error`,
-  // on text that is not a JSON object or on a value of the wrong type, so that no progress is
-  // dropped silently.
+  // on text that is not a JSON object (or nests too deep), or on any value of the wrong type or
+  // out of its range, so that no progress is dropped silently.
   static std::optional<PlayerData> FromJson(const std::string& text, std::string* error = nullptr);
+  // As FromJson, but keeps every field that reads: a value of the wrong type takes the field's
+  // default, a number out of range the nearest valid one (`playerMap` and `difficulty` within
+  // their ranges, balances and gains from 0 to the largest int, charges from the smallest to 0),
+  // and a list entry that is not an object is left out. `resets` gets one line per such field,
+  // its place and what it should have been ("playerMap: expected 0 to 2"). None only for text that
+  // is not a JSON object or nests too deep.
+  static std::optional<PlayerData> Salvage(const std::string& text, std::vector<std::string>& resets,
+                                           std::string* error = nullptr);
 
+  UnknownFields unknown;
   template <class V>
   void Visit(V& v) {
     v("ID", ID);

@@ -546,6 +546,7 @@ TEST(CarRun, AScriptedRunWalksToACarTapsEnterAndDrivesWithW) {
                            "3.5 keyup W\n4 quit\n";
   auto run = [&](const char* name) {
     fs::path trace = dir / name;
+    fs::remove_all(dir / "data");  // the quit at 4 s keeps the run's snapshot, which a second run would resume
     std::ostringstream out, err;
     int code = holdout::Main({"--headless", "--scene", "Main", "--seed", "5", "--data-dir", (dir / "data").string(),
                               "--script", script.string(), "--trace", trace.string()},

@@ -92,7 +92,8 @@ TEST_F(DataTest, SavedProgressIsReadBack) {
 }
 
 TEST_F(DataTest, ADamagedFileIsKeptAsideAndNeverLost) {
-  for (std::string text : {std::string("{\"playerMap\":1,\"curr"), std::string(R"({"playerMap":"one"})")}) {
+  // (A record that reads with a field of the wrong type keeps the rest: record_faults_test.cpp.)
+  for (std::string text : {std::string("{\"playerMap\":1,\"curr")}) {
     fs::remove_all(folder);
     Write(text);
     Log::Clear();

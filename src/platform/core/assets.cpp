@@ -5,6 +5,7 @@
 
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_parse.h"
 #include "platform/core/reflect.h"
 #include "platform/core/services.h"
 
@@ -81,7 +82,16 @@ std::shared_ptr<Asset> Assets::Read(std::string_view path, LoadContext& ctx) {
     ctx.Error("cannot read the file");
     return nullptr;
   }
-  return ReadFrom(path, Json::parse(*text, nullptr, false), ctx);
+  // Nesting beyond the limit is left out while reading; it is an error of its own unless what
+  // was read already had one (objects deeper than they may nest say so first).
+  ParsedJson parsed = ParseJson(*text);
+  const size_t errorsBefore = ctx.errors().size();
+  auto asset = ReadFrom(path, parsed.value, ctx);
+  if (parsed.tooDeep && ctx.errors().size() == errorsBefore) {
+    ctx.Error(parsed.error);
+    return nullptr;
+  }
+  return asset;
 }
 
 std::shared_ptr<Asset> Assets::ReadFrom(std::string_view path, const Json& j, LoadContext& ctx) {

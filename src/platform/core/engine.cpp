@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/content.h"
+#include "platform/core/json_parse.h"
 
 namespace platform {
 
@@ -133,7 +134,7 @@ Engine::Engine(EngineConfig config)
       InsertServer(f.make(), f.typeId, f.stage);
 
   if (auto text = ReadTextFile(config_.contentRoot / "scenes" / "build.json")) {
-    Json j = Json::parse(*text, nullptr, false);
+    Json j = ParseJson(*text).value;
     if (j.is_object() && j.contains("scenes") && j["scenes"].is_array())
       for (auto& s : j["scenes"])
         if (s.is_string()) buildList_.push_back(s.get<std::string>());

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/content.h"
+#include "platform/core/json_parse.h"
 
 namespace platform {
 
@@ -22,7 +23,12 @@ std::vector<std::unique_ptr<Object>> Engine::BuildSceneObjects(std::string_view 
     ctx.Error("no scene \"" + std::string(name) + "\"");
     return objects;
   }
-  return BuildSceneFrom(Json::parse(*text, nullptr, false), ctx);
+  // Nesting beyond the limit is left out, and an error unless the scene already had one.
+  ParsedJson parsed = ParseJson(*text);
+  const size_t errorsBefore = ctx.errors().size();
+  objects = BuildSceneFrom(parsed.value, ctx);
+  if (parsed.tooDeep && ctx.errors().size() == errorsBefore) ctx.Error(parsed.error);
+  return objects;
 }
 
 std::vector<std::unique_ptr<Object>> Engine::BuildSceneFrom(const Json& j, LoadContext& ctx) {

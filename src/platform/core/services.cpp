@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <signal.h>
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/core/json_parse.h"
 #include "platform/core/utf8.h"
 
 namespace platform {
@@ -42,14 +47,58 @@ std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error
     return std::nullopt;
   };
   if (int f = Fault(FileStep::Open, path)) return fail(f);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(errno ? errno : ENOENT);
-  if (int f = Fault(FileStep::Read, path)) return fail(f);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return fail(errno ? errno : EIO);
-  return ss.str();
+  // Without blocking: a FIFO or a device in the file's place must not hold the game at launch.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno ? errno : ENOENT);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return std::nullopt;
+  }
+  std::string text;
+  if (st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  // A read that fails is an unreadable file, never a short or an empty one.
+  for (;;) {
+    if (int f = Fault(FileStep::Read, path)) return fail(f);
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  return text;
 }
+
+namespace {
+// Folders another running copy of the game holds (DataFolderLock): nothing here writes in them.
+std::vector<fs::path>& HeldElsewhere() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+fs::path Canonical(const fs::path& folder) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(folder, ec);
+  return ec ? folder.lexically_normal() : c;
+}
+}  // namespace
+
+bool FolderHeldElsewhere(const fs::path& file) {
+  if (HeldElsewhere().empty()) return false;
+  fs::path folder = Canonical(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+  for (auto& f : HeldElsewhere())
+    if (f == folder) return true;
+  return false;
+}
+
+namespace {
+const char* kHeldElsewhere = "another copy of the game is using this data folder";
+}  // namespace
 
 namespace {
 std::function<void(const fs::path&)>& FileWrittenHook() {
@@ -61,6 +110,10 @@ std::function<void(const fs::path&)>& FileWrittenHook() {
 void SetFileWrittenHook(std::function<void(const fs::path&)> hook) { FileWrittenHook() = std::move(hook); }
 
 bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
+  if (FolderHeldElsewhere(from) || FolderHeldElsewhere(to)) {
+    if (error) *error = kHeldElsewhere;
+    return false;
+  }
   int code = Fault(FileStep::Rename, from);
   if (!code && std::rename(from.c_str(), to.c_str()) != 0) code = errno;
   if (code && error) *error = std::strerror(code);
@@ -69,8 +122,9 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
 }
 
 bool CheckWritableFolder(const fs::path& folder, std::string* error) {
+  // Real bytes, flushed: an empty file takes no block, so a full disk would pass unseen.
   fs::path probe = folder / ".holdout-write-check";
-  if (!WriteFileAtomic(probe, "", error)) return false;
+  if (!WriteFileAtomic(probe, std::string(4096, '\n'), error)) return false;
   std::error_code ec;
   fs::remove(probe, ec);
   return true;
@@ -82,6 +136,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     return false;
   };
   fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (FolderHeldElsewhere(path)) return fail("cannot write " + path.string() + ": " + kHeldElsewhere);
   // The record is rewritten at every change, some frames a hundred times: the temporary file is
   // opened straight away under a name of this process (created with its final mode), and the
   // folder is made only when it is missing.
@@ -105,6 +160,9 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     }
   }
   if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
+  // The new file keeps the mode the player gave the old one.
+  if (struct stat old{}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 07777) != 0644)
+    ::fchmod(fd, old.st_mode & 07777);
   const char* p = content.data();
   size_t left = content.size();
   int writeFault = Fault(FileStep::Write, path);
@@ -141,6 +199,72 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
   }
   if (FileWrittenHook()) FileWrittenHook()(path);
   return true;
+}
+
+// ---- The data folder's lock ----
+DataFolderLock::DataFolderLock(const fs::path& folder) : folder_(Canonical(folder)) {
+#ifndef __EMSCRIPTEN__
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  folder_ = Canonical(folder);
+  fd_ = ::open((folder / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A folder where not even the lock file can be made is reported by the writable check.
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+  if (errno == EWOULDBLOCK) {
+    heldElsewhere_ = true;
+    HeldElsewhere().push_back(folder_);
+  }
+  ::close(fd_);
+  fd_ = -1;
+#endif
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (heldElsewhere_) {
+    auto& held = HeldElsewhere();
+    for (auto it = held.begin(); it != held.end(); ++it)
+      if (*it == folder_) {
+        held.erase(it);
+        break;
+      }
+  }
+#ifndef __EMSCRIPTEN__
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+#endif
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& folder) {
+  int removed = 0;
+#ifndef __EMSCRIPTEN__
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // ".<file name>.<process id>.<counter>", the name WriteFileAtomic gives its temporary file.
+    std::string name = it->path().filename().string();
+    if (name.size() < 5 || name[0] != '.') continue;
+    size_t last = name.rfind('.');
+    size_t before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('.', last - 1);
+    if (before == std::string::npos || before == 0) continue;
+    std::string counter = name.substr(last + 1), pidText = name.substr(before + 1, last - before - 1);
+    auto digits = [](const std::string& t) {
+      return !t.empty() && t.size() < 10 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(counter) || !digits(pidText)) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    // Only a process that is gone: a live one (another copy, or another program that took the
+    // number since) may still be writing it.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code typeEc;
+    if (fs::is_regular_file(it->symlink_status(typeEc)) && !typeEc) stale.push_back(it->path());
+  }
+  for (auto& p : stale)
+    if (std::error_code rm; fs::remove(p, rm) && !rm) ++removed;
+#else
+  (void)folder;
+#endif
+  return removed;
 }
 
 // ---- Log ----
@@ -200,8 +324,9 @@ void Prefs::Load() {
   loaded_ = true;
   auto text = ReadTextFile(file());
   if (!text) return;
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  bool good = j.is_object();
+  ParsedJson parsed = ParseJson(*text);
+  const nlohmann::ordered_json& j = parsed.value;
+  bool good = parsed.ok() && j.is_object();
   if (good)
     for (auto& [k, v] : j.items())
       if (!v.is_string()) good = false;
@@ -248,16 +373,40 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 
 // ---- Analytics ----
 void Analytics::Send(std::string_view event, const nlohmann::ordered_json& fields, double realTime) {
+  if (FolderHeldElsewhere(file())) return;  // the other copy keeps its own events
   nlohmann::ordered_json line = nlohmann::ordered_json::object();
   line["event"] = event;
   line["t"] = realTime;
   for (auto& [k, v] : fields.items()) line[k] = v;
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  std::ofstream out(file(), std::ios::app);
   // Event texts come from game code and content; a malformed one must not lose the line.
-  out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-  if (!out) ReportProblem("analytics event not recorded in " + file().string());
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+  auto fail = [&](const std::string& why) {
+    ReportProblem("analytics event not recorded in " + file().string() + ": " + why);
+  };
+  // Without blocking, and only into a regular file: a FIFO there must not hold the game.
+  int fd = ::open(file().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      return fail(why);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) fail(std::strerror(errno));
 }
 
 }  // namespace platform

@@ -19,12 +19,15 @@ namespace fs = std::filesystem;
 
 // The default persistent data folder: $XDG_DATA_HOME/holdout, else ~/.local/share/holdout.
 fs::path DefaultDataFolder();
-// None when the file cannot be opened or read; `error` then says why.
+// None when the file cannot be opened or read, or is not a regular file (a folder, a FIFO, a
+// device: opened without blocking); `error` then says why. A read that fails partway is a failure,
+// never a shorter text.
 std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error = nullptr);
 // Renames a file (within one file system); false with `error` when that fails.
 bool MoveFile(const fs::path& from, const fs::path& to, std::string* error = nullptr);
 // Replaces the file atomically: a temporary file in the same folder, flushed to disk and renamed
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
+// The new file keeps the old one's mode.
 // On failure the old file is untouched, `error` says why and the result is false.
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
 // Called after every file WriteFileAtomic replaced or MoveFile moved, with its new path: where the
@@ -32,12 +35,41 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
 // them from here.
 void SetFileWrittenHook(std::function<void(const fs::path&)> hook);
 
-// Creates the folder when missing and proves a file can be written in it (and removes it again).
+// Creates the folder when missing and proves a file can be written in it (and removes it again):
+// a few kilobytes, flushed, so a full disk shows here.
 bool CheckWritableFolder(const fs::path& folder, std::string* error = nullptr);
+
+// Removes the temporary files of WriteFileAtomic that processes now gone left in the folder (a
+// save killed halfway: as large as the record). Returns how many. Desktop only.
+int RemoveStaleTemporaryFiles(const fs::path& folder);
+
+// The advisory lock of a data folder, held while it lives: one copy of the game per folder. When
+// another process holds it, heldElsewhere() is true and, until this is destroyed, nothing of this
+// process writes or moves a file in that folder (WriteFileAtomic and MoveFile fail, saying so).
+// Desktop only: in the browser every copy holds it.
+class DataFolderLock {
+ public:
+  static constexpr const char* kLockFileName = "holdout.lock";
+  explicit DataFolderLock(const fs::path& folder);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  bool heldElsewhere() const { return heldElsewhere_; }
+
+ private:
+  fs::path folder_;
+#ifndef __EMSCRIPTEN__
+  int fd_ = -1;
+#endif
+  bool heldElsewhere_ = false;
+};
+// Whether the file lies in a folder another copy of the game holds.
+bool FolderHeldElsewhere(const fs::path& file);
 
 // The failure seam of the functions above. Each step asks the hook first; a hook that returns an
 // errno value makes that step fail as the system call would have (tests use it to reach every
-// failure path, even as root, where permissions do not stop a write). 0 lets the step run.
+// failure path, even as root, where permissions do not stop a write). 0 lets the step run. Read is
+// asked before every read of the file, so a read can fail after some bytes came in.
 enum class FileStep { Open, Read, Write, Sync, Rename };
 using FileFaultHook = std::function<int(FileStep step, const fs::path& path)>;
 void SetFileFaultHook(FileFaultHook hook);  // an empty hook removes it
