@@ -21,10 +21,11 @@ bool Notice::IsUp() const {
 }
 
 void Notice::Dismiss() {
+  // A question is closed unanswered: its "no" may throw something away (the unfinished run), and
+  // only a tap on that button says so. A message is closed as its own button would.
   bool confirm = popupConfirm && popupConfirm->activeSelf();
-  Object* shown = confirm ? popupConfirm.get() : popup.get();
-  if (Button* b = ButtonUnder(shown, confirm ? "Button_Cancel" : "Button_Ok")) b->onClick.Invoke();
-  else HideNotif();
+  if (!confirm)
+    if (Button* b = ButtonUnder(popup.get(), "Button_Ok")) b->onClick.Invoke();
   // A button whose listeners were already cleared leaves the message up: close it anyway.
   if (IsUp()) HideNotif();
 }

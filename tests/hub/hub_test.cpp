@@ -229,6 +229,33 @@ TEST_F(Hub, AnUnfinishedRunIsOfferedAndDecliningDiscardsItForGood) {
   EXPECT_EQ(hub->panel(), "character");
 }
 
+// Escape (a phone's Back) is not an answer: the question closes, the run stays for the next PLAY.
+TEST_F(Hub, EscapeOnTheUnfinishedRunQuestionKeepsTheRunAndPlayAsksAgain) {
+  Saved([](PlayerData& r) {
+    r.inGameSave.isInGame = true;
+    r.inGameSave.timeRemaining = 300;
+  });
+  Open();
+  hub->GoCharacter();
+  RunFor(0.05);
+  Notice* notice = Notice::notice;
+  auto* overlay = notice->object().GetComponent<CanvasGroup>();
+  ASSERT_TRUE(overlay->blocksRaycasts);
+  engine->input().Queue({InputEvent::KeyDown, "Escape"});
+  engine->input().Queue({InputEvent::KeyUp, "Escape"});
+  RunFor(0.25);
+  EXPECT_FALSE(overlay->blocksRaycasts) << "the question closed";
+  EXPECT_EQ(hub->panel(), "home");
+  EXPECT_TRUE(record().inGameSave.isInGame);
+  EXPECT_TRUE(OnDisk().inGameSave.isInGame) << "the snapshot is still on disk";
+  EXPECT_EQ(engine->activeSceneName(), "NewHome");
+
+  hub->GoCharacter();
+  RunFor(0.05);
+  EXPECT_TRUE(overlay->blocksRaycasts) << "asked again";
+  EXPECT_TRUE(notice->popupConfirm->activeSelf());
+}
+
 TEST_F(Hub, AcceptingTheUnfinishedRunLoadsTheRunWhichResumesFromTheSnapshot) {
   Saved([](PlayerData& r) {
     r.inGameSave.isInGame = true;

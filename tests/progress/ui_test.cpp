@@ -130,16 +130,17 @@ TEST_F(NoticeTest, EscapeClosesTheNoticeAsItsOwnButtonWould) {
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
   EXPECT_FALSE(notice->OwnsEscape());
 
-  // A confirmation is answered "no".
+  // A question is closed unanswered: neither its "yes" nor its "no" runs.
   std::vector<std::string> calls;
   notice->NotifUpConfirmRefund("Notice!", "Continue?", [&] { calls.push_back("ok"); },
                                [&] { calls.push_back("cancel"); }, "Yes");
   Frames(1);
   escape();
-  EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+  EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(group->blocksRaycasts);
+  EXPECT_TRUE(notice->OwnsEscape());
   escape();
-  EXPECT_EQ(calls, std::vector<std::string>{"cancel"}) << "a closed notice is not answered twice";
+  EXPECT_TRUE(calls.empty()) << "a closed notice is not answered later";
 }
 
 TEST_F(NoticeTest, SetActivePopupIgnoresUnknownNames) {
