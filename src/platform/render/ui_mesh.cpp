@@ -220,7 +220,7 @@ void BuildUiMesh(Engine& engine, ColorMesh& out) {
   out.Clear();
   UiServer* ui = engine.server<UiServer>();
   std::vector<UiParticleEmitter*> emitters;
-  for (UiParticleEmitter* e : engine.FindObjectsOfType<UiParticleEmitter>())
+  for (UiParticleEmitter* e : engine.directory().All<UiParticleEmitter>(Reach::Active))
     if (e->isActiveAndEnabled() && e->count() > 0) emitters.push_back(e);
   if (!ui && emitters.empty()) return;
 

@@ -29,6 +29,10 @@ void UiParticleEmitter::Describe(TypeBuilder<UiParticleEmitter>& t) {
   t.Operation("Clear", &UiParticleEmitter::Clear);
 }
 
+void UiParticleEmitter::OnWake() { engine().directory().Register<UiParticleEmitter>(*this); }
+
+void UiParticleEmitter::OnDestroy() { engine().directory().Leave<UiParticleEmitter>(*this); }
+
 void UiParticleEmitter::OnEnable() {
   if (playOnEnable) Play();
 }

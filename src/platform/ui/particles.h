@@ -41,6 +41,10 @@ class UiParticleEmitter : public Component {
   UiEvent<> onParticleArrived;
 
   static void Describe(TypeBuilder<UiParticleEmitter>& t);
+  // Listed in the engine's directory while it lives, so the UI pass finds the emitters without
+  // walking the scene every drawn frame.
+  void OnWake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void AfterFrame() override;
 
