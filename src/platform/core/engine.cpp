@@ -105,9 +105,9 @@ void TraceFields::Add(std::string name, std::function<std::optional<Json>()> pro
 
 Json TraceFields::Snapshot(Json base) const {
   // A provider that throws leaves its field out of this line.
-  for (auto& [name, provider] : fields_)
-    Engine::Deliver("the trace field " + name, [&] {
-      if (auto v = provider()) base[name] = std::move(*v);
+  for (auto& field : fields_)
+    Engine::Deliver("the trace field " + field.first, [&] {
+      if (auto v = field.second()) base[field.first] = std::move(*v);
     });
   return base;
 }
