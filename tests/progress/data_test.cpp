@@ -6,56 +6,24 @@
 #include <fstream>
 #include <iterator>
 
-#include "temp_folder.h"
 #include "platform/core/engine.h"
 #include "platform/core/services.h"
 #include "progress/data.h"
 #include "progress/run_clock.h"
+#include "store_fixture.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
 
-class DataTest : public ::testing::Test {
+class DataTest : public StoreTest {
  protected:
-  fs::path folder = testfs::Path(std::string("data-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    fs::remove_all(folder);
-    Log::SetEnabled(true);
-    Log::Clear();
-  }
-  void TearDown() override {
-    SetFileFaultHook({});
-    engine.reset();
-    fs::remove_all(folder);
-  }
-  DATA* Start(bool developmentKeys = false) {
-    Register<DATA>();
-    EngineConfig c;
-    c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
-    c.dataFolder = folder;
-    c.developmentKeys = developmentKeys;
-    engine.reset();
-    engine = std::make_unique<Engine>(c);
-    return engine->CreateObject("Store")->AddComponent<DATA>();
-  }
-  fs::path File() const { return folder / "PlayerData.json"; }
-  void Write(const std::string& text) {
-    fs::create_directories(folder);
-    std::ofstream(File()) << text;
-  }
+  DataTest() : StoreTest("data-") {}
   // Makes one step fail on the record's file (not on the names set aside) with the error.
   void FailOn(FileStep failing, int error) {
     fs::path file = File();
     SetFileFaultHook([=](FileStep step, const fs::path& path) { return step == failing && path == file ? error : 0; });
-  }
-  std::vector<fs::path> Damaged() const {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(folder))
-      if (e.path().filename().string().rfind("PlayerData.json.damaged-", 0) == 0) out.push_back(e.path());
-    return out;
   }
 };
 

@@ -20,7 +20,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/services.h"
 #include "progress/data.h"
-#include "temp_folder.h"
+#include "store_fixture.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -28,38 +28,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class RecordFaults : public ::testing::Test {
+class RecordFaults : public StoreTest {
  protected:
-  fs::path folder =
-      testfs::Fresh(std::string("faults-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<Engine> engine;
+  RecordFaults() : StoreTest("faults-") {}
   void SetUp() override {
-    Log::SetEnabled(true);
-    Log::Clear();
-  }
-  void TearDown() override {
-    SetFileFaultHook({});
-    engine.reset();
-  }
-  DATA* Start() {
-    Register<DATA>();
-    EngineConfig c;
-    c.contentRoot = fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
-    c.dataFolder = folder;
-    engine.reset();
-    engine = std::make_unique<Engine>(c);
-    return engine->CreateObject("Store")->AddComponent<DATA>();
-  }
-  fs::path File() const { return folder / "PlayerData.json"; }
-  void Write(const std::string& text) {
+    StoreTest::SetUp();
     fs::create_directories(folder);
-    std::ofstream(File(), std::ios::binary) << text;
-  }
-  std::vector<fs::path> Aside() const {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(folder))
-      if (e.path().filename().string().rfind("PlayerData.json.damaged-", 0) == 0) out.push_back(e.path());
-    return out;
   }
   static std::string Notices(DATA* store) {
     std::string all;
@@ -98,7 +72,7 @@ TEST_F(RecordFaults, AReadThatFailsIsAnUnreadableRecordNeverAnEmptyOne) {
     SetFileFaultHook({});
     EXPECT_FALSE(Log::Contains("Load failed!")) << c.name << ": not taken for a missing or empty file";
     EXPECT_TRUE(Log::Contains("cannot be read")) << c.name;
-    auto aside = Aside();
+    auto aside = Damaged();
     ASSERT_EQ(aside.size(), 1u) << c.name;
     if (!c.folderInPlace) {
       EXPECT_EQ(ReadTextFile(aside[0]).value_or(""), big) << "kept whole";
@@ -135,7 +109,7 @@ TEST_F(RecordFaults, KeysOfANewerVersionAreWrittenBackAtEveryLevel) {
   auto it = saved.begin();
   EXPECT_EQ(it.key(), "ID");
   EXPECT_EQ((--saved.end()).key(), "futureField");
-  EXPECT_TRUE(Aside().empty()) << "nothing was wrong with the file";
+  EXPECT_TRUE(Damaged().empty()) << "nothing was wrong with the file";
   // A second round trip changes nothing.
   Log::Clear();
   DATA* again = Start();
@@ -181,7 +155,7 @@ TEST_F(RecordFaults, AFifoInTheRecordsPlaceIsUnreadableAndDoesNotHoldTheLaunch) 
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the launch waited on the FIFO";
   EXPECT_TRUE(Log::Contains("cannot be read (not a regular file)"));
-  ASSERT_EQ(Aside().size(), 1u) << "moved aside like any unreadable record";
+  ASSERT_EQ(Damaged().size(), 1u) << "moved aside like any unreadable record";
   EXPECT_EQ(store->playerData.ID, "") << "a new player";
   EXPECT_TRUE(store->SaveData());
 }
@@ -241,7 +215,7 @@ TEST_F(RecordFaults, ABadFieldTakesItsDefaultOrNearestValueAndTheRestIsKept) {
       EXPECT_EQ(p.currency.coin, 100) << c.field;
       ASSERT_EQ(p.myCharacters.size(), 1u) << c.field;
     }
-    auto aside = Aside();
+    auto aside = Damaged();
     ASSERT_EQ(aside.size(), 1u) << c.field << ": the file as it was is kept";
     EXPECT_EQ(ReadTextFile(aside[0]).value_or(""), text);
     std::string told = Notices(store);
@@ -264,7 +238,7 @@ TEST_F(RecordFaults, ADeeplyNestedValueSetsTheRecordAsideInsteadOfCrashing) {
   DATA* store = Start();
   EXPECT_EQ(store->playerData.currency.coin, 0) << "a new player";
   EXPECT_TRUE(Log::Contains("is damaged (nests deeper than"));
-  auto aside = Aside();
+  auto aside = Damaged();
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadTextFile(aside[0]).value_or(""), text);
 }
