@@ -1,8 +1,10 @@
 #include "run/game_play_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "combat/character_so.h"
 #include "combat/health_system.h"
 #include "combat/links.h"
 #include "combat/res.h"
@@ -97,13 +99,22 @@ void GamePlayManager::Resume(const InGameSave& save) {
   Engine& e = engine();
   DATA* store = DATA::d;
   Object* player = Character(e);
+  // A damaged or hand-edited snapshot must not make an endless run: the saved seconds stay within
+  // the clock they belong to.
+  const float seconds = static_cast<float>(save.timeRemaining);
   if (save.isHellicopterCome) {
     timeRemaining = 0;
-    timeHelicopter = static_cast<float>(save.timeRemaining);
+    timeHelicopter = std::clamp(seconds, 0.0f, kHelicopterSeconds);
   } else {
-    timeRemaining = static_cast<float>(save.timeRemaining);
+    timeRemaining = std::clamp(seconds, 0.0f, currentMap ? std::max(0.0f, currentMap->timeGame) : 0.0f);
   }
-  store->playerData.selectedCharacter = save.activeCharacter;
+  // A character that is not in the game would leave the run, and the hub after it, without a body
+  // or stats: the player's own selection stays. (An empty name is the first character's.)
+  if (e.assets().TryLoad<CharacterSO>(CharacterSO::PathFor(save.activeCharacter)).asset)
+    store->playerData.selectedCharacter = save.activeCharacter;
+  else
+    Log::Warning("GamePlayManager: the snapshot's character \"" + save.activeCharacter +
+                 "\" is not in the game; the selection stays \"" + store->playerData.selectedCharacter + "\"");
   if (player)
     if (auto* weapons = player->GetComponent<IWeaponSystem>()) weapons->UpdateCharacter();
   store->playerData.mySkills = save.mySkill;
@@ -336,8 +347,10 @@ void GamePlayManager::FillSnapshot(Engine& e, InGameSave& save) {
 
 void GamePlayManager::SetSave() {
   Engine& e = engine();
-  // A finished run has cleared its snapshot; writing one now would let the hub replay it.
-  if (isDefeated || RunIsOver(e) || !DATA::d) return;
+  // Before the run's first frame the clock, the player and the slots are not the run's yet (a
+  // resumed run's are still in the snapshot, which this would overwrite); a finished run has
+  // cleared its snapshot, and writing one now would let the hub replay it.
+  if (!begun_ || isDefeated || RunIsOver(e) || !DATA::d) return;
   FillSnapshot(e, DATA::d->playerData.inGameSave);
   DATA::d->SaveData();
 }

@@ -52,7 +52,7 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
 
   void ShowStatusFight(std::string text, int time);
   void ShowWeaponBroken(std::shared_ptr<WeaponSO> weaponSO) override;
-  // Writes the snapshot and saves; nothing once the run is over.
+  // Writes the snapshot and saves; nothing before the run's first frame or once it is over.
   void SetSave();
   // A development button: the main clock to 5 s and the helicopter's sound (only with --dev).
   void Cheat();

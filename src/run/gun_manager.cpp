@@ -1,6 +1,7 @@
 #include "run/gun_manager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "combat/projectile_mover.h"
 #include "combat/res.h"
@@ -118,12 +119,43 @@ void GunManager::StartGunManager(bool isNewGame) {
       int a = starter->ammoDurability;
       weaponPlayers.push_back({AssetName(*starter), a, a, a, a});
     }
+  } else {
+    KeepUsableSlots();
   }
   weaponUsed += 1;
   // A resumed run with no slot left holds the default weapon (LoadWeaponFirst equips it).
   current_ = -1;
   if (!weaponPlayers.empty()) Equip(0);
   LoadWeaponFirst(false);
+}
+
+void GunManager::KeepUsableSlots() {
+  std::unordered_map<std::string, bool> known;
+  std::vector<std::string> gone;
+  size_t kept = 0, read = 0;
+  for (; read < weaponPlayers.size() && kept < static_cast<size_t>(kMaxSlots); ++read) {
+    const std::string& name = weaponPlayers[read].idName;
+    auto [at, fresh] = known.try_emplace(name, false);
+    if (fresh) at->second = GetWeaponSO(name) != nullptr;
+    if (!at->second) {
+      gone.push_back(name);
+      continue;
+    }
+    if (kept != read) weaponPlayers[kept] = std::move(weaponPlayers[read]);
+    ++kept;
+  }
+  constexpr size_t kNamesTold = 5;
+  if (!gone.empty()) {
+    std::string line =
+        "GunManager: " + std::to_string(gone.size()) + " saved slot(s) dropped, of no weapon in the game:";
+    for (size_t i = 0; i < gone.size() && i < kNamesTold; ++i) line += " \"" + gone[i] + "\"";
+    if (gone.size() > kNamesTold) line += " and " + std::to_string(gone.size() - kNamesTold) + " more";
+    Log::Warning(line);
+  }
+  if (read < weaponPlayers.size())
+    Log::Warning("GunManager: " + std::to_string(weaponPlayers.size() - read) + " saved slot(s) dropped past the " +
+                 std::to_string(kMaxSlots) + " a run holds");
+  weaponPlayers.resize(kept);
 }
 
 void GunManager::TambahSenjata(std::shared_ptr<WeaponSO> weaponSO) {

@@ -79,6 +79,11 @@ class GunManager : public platform::Component, public IRunWeapons {
  private:
   void Equip(int slot);
   void EquipDefault();
+  // A resumed run's slots come from the record, which may be damaged or older than the content:
+  // a slot whose weapon is not in the game could be neither held nor shown (the hands and the
+  // weapon in use would part), and slots past the run's limit would each be built as a button
+  // whenever the row changes. Both are dropped, each kind with a log line.
+  void KeepUsableSlots();
   void SetBar(platform::Object* button, const WeaponPlayer& slot);
   std::shared_ptr<WeaponSO> StarterWeapon();
   std::shared_ptr<PlayerSO> sheet_;
