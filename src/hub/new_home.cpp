@@ -2,6 +2,7 @@
 
 #include "combat/res.h"
 #include "hub/character_manager.h"
+#include "hub/new_talent_manager.h"
 #include "platform/core/services.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
@@ -30,6 +31,15 @@ void NewHome::Describe(TypeBuilder<NewHome>& t) {
   t.Operation("GoCharacter", &NewHome::GoCharacter);
   t.Operation("CancelToContinue", &NewHome::CancelToContinue);
   t.Operation("ContinueLastBattle", &NewHome::ContinueLastBattle);
+}
+
+const char* NewHome::PanelName(Panel panel) {
+  switch (panel) {
+    case Panel::home: return "home";
+    case Panel::talent: return "talent";
+    case Panel::character: return "character";
+  }
+  return "home";
 }
 
 void NewHome::OnDestroy() {
@@ -111,17 +121,17 @@ void NewHome::GoHome() {
   SelectTab(btnHome.get(), btnTalent.get());
   ShowHomeView(true);
   if (CharacterManager::instance) CharacterManager::instance->ShowStage(false);
-  panel_ = "home";
+  open_ = Panel::home;
 }
 
 void NewHome::GoTalent() {
   Click();
-  // The talent screen rebuilds itself here once it is part of the hub.
+  if (NewTalentManager::instance) NewTalentManager::instance->InitALL();
   Slide(panelTalent, Vec3(0));
   SelectTab(btnTalent.get(), btnHome.get());
   ShowHomeView(true);
   if (CharacterManager::instance) CharacterManager::instance->ShowStage(false);
-  panel_ = "talent";
+  open_ = Panel::talent;
 }
 
 void NewHome::GoCharacter() {
@@ -165,7 +175,7 @@ void NewHome::CancelToContinue() {
     CharacterManager::instance->InitChar();
     CharacterManager::instance->ShowStage(true);
   }
-  panel_ = "character";
+  open_ = Panel::character;
 }
 
 }  // namespace Kavrel

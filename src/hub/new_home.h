@@ -41,8 +41,10 @@ class NewHome : public platform::Component {
   void CancelToContinue();
   void ContinueLastBattle();
 
-  // What the hub shows: "home", "talent" or "character" (for the trace).
-  const std::string& panel() const { return panel_; }
+  // The screens the hub shows; the trace names the open one.
+  enum class Panel { home, talent, character };
+  static const char* PanelName(Panel panel);
+  std::string panel() const { return PanelName(open_); }
 
   void OnWake() override { instance = this; }
   void OnStart() override;
@@ -51,7 +53,7 @@ class NewHome : public platform::Component {
  private:
   void SelectTab(platform::Button* selected, platform::Button* other);
   void ShowHomeView(bool shown);
-  std::string panel_ = "home";
+  Panel open_ = Panel::home;
 };
 
 }  // namespace Kavrel

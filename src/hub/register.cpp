@@ -3,6 +3,7 @@
 #include "hub/achivement_so.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
+#include "hub/new_talent_manager.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
 
@@ -13,7 +14,17 @@ void RegisterHubTypes() {
   platform::Register<AchivementSO>();
   platform::Register<Kavrel::NewHome>();
   platform::Register<CharacterManager>();
+  platform::Register<NewTalentManager>();
 }
+
+namespace {
+// The balances a hub screen spends.
+platform::Json Wallet(const PlayerData* record) {
+  const Currency none;
+  const Currency& c = record ? record->currency : none;
+  return platform::Json{{"coin", c.coin}, {"keys", c.keys}, {"goldSoul", c.goldSoul}};
+}
+}  // namespace
 
 void RegisterHubTraceFields(platform::Engine& engine) {
   platform::Engine* e = &engine;
@@ -24,7 +35,8 @@ void RegisterHubTraceFields(platform::Engine& engine) {
     const PlayerData* record = store ? &store->playerData : nullptr;
     return platform::Json{{"map", record ? record->playerMap : 0},
                           {"difficulty", record ? record->difficulty : 0},
-                          {"panel", hub->panel()}};
+                          {"panel", hub->panel()},
+                          {"wallet", Wallet(record)}};
   });
 }
 

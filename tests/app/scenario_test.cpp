@@ -143,7 +143,8 @@ TEST(FirstLaunch, AFreshPlayerPlaysFromTheSplashThroughTheHubAndTheRookieIntoThe
   EXPECT_FALSE(at(0).contains("hub"));
   auto home = at(5);
   EXPECT_EQ(home["scene"], "NewHome") << home.dump();
-  EXPECT_EQ(home["hub"], (nlohmann::json{{"map", 0}, {"difficulty", 0}, {"panel", "home"}}));
+  const nlohmann::json wallet = {{"coin", 0}, {"keys", 0}, {"goldSoul", 0}};
+  EXPECT_EQ(home["hub"], (nlohmann::json{{"map", 0}, {"difficulty", 0}, {"panel", "home"}, {"wallet", wallet}}));
   EXPECT_EQ(at(7)["hub"]["panel"], "character");
   EXPECT_EQ(lines.back()["scene"], "Main");
   EXPECT_FALSE(lines.back().contains("hub")) << "the hub field leaves with the hub";
