@@ -43,6 +43,12 @@ class NewHome : public platform::Component {
 
   // What the hub shows: "home", "talent" or "character" (for the trace).
   const std::string& panel() const { return panel_; }
+  // A screen of its own ("armoury", "relic") opens over the yard: the home view is put away and
+  // the trace names the screen. GoHome brings the home view back.
+  void ShowScreen(const std::string& name) {
+    ShowHomeView(false);
+    panel_ = name;
+  }
 
   void OnWake() override { instance = this; }
   void OnStart() override;

@@ -3,6 +3,8 @@
 #include "hub/achivement_so.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
+#include "hub/relic_manager.h"
+#include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
 
@@ -13,6 +15,8 @@ void RegisterHubTypes() {
   platform::Register<AchivementSO>();
   platform::Register<Kavrel::NewHome>();
   platform::Register<CharacterManager>();
+  platform::Register<Kavrel::WeaponManager>();
+  platform::Register<Kavrel::RelicManager>();
 }
 
 void RegisterHubTraceFields(platform::Engine& engine) {
