@@ -52,10 +52,8 @@ void RemoveChildren(Object* parent) {
   }
 }
 std::string Stats(WeaponSO& w) {
-  std::string s = "Damage " + std::to_string(w.damage) + "   Range " + ShortestNumber(w.AuthoredRange());
-  s += w.ammoDurability >= GunManager::kNeverWears ? "   Never wears"
-                                                   : "   Durability " + std::to_string(w.ammoDurability);
-  return s;
+  std::string s = "Damage " + std::to_string(w.damage) + "   Range " + ShortestNumber(w.AuthoredRange()) + "   ";
+  return s + (w.ammoDurability >= GunManager::kNeverWears ? "Never wears" : std::to_string(w.ammoDurability) + " uses");
 }
 }  // namespace
 
