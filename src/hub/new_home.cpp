@@ -38,6 +38,8 @@ const char* NewHome::PanelName(Panel panel) {
     case Panel::home: return "home";
     case Panel::talent: return "talent";
     case Panel::character: return "character";
+    case Panel::armoury: return "armoury";
+    case Panel::relic: return "relic";
   }
   return "home";
 }

@@ -42,9 +42,15 @@ class NewHome : public platform::Component {
   void ContinueLastBattle();
 
   // The screens the hub shows; the trace names the open one.
-  enum class Panel { home, talent, character };
+  enum class Panel { home, talent, character, armoury, relic };
   static const char* PanelName(Panel panel);
   std::string panel() const { return PanelName(open_); }
+  // A screen of its own (the armoury, the relics) opens over the yard: the home view is put away
+  // and the trace names the screen. GoHome brings the home view back.
+  void ShowScreen(Panel screen) {
+    ShowHomeView(false);
+    open_ = screen;
+  }
 
   void OnWake() override { instance = this; }
   void OnStart() override;

@@ -4,6 +4,8 @@
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
 #include "hub/new_talent_manager.h"
+#include "hub/relic_manager.h"
+#include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
 
@@ -15,6 +17,8 @@ void RegisterHubTypes() {
   platform::Register<Kavrel::NewHome>();
   platform::Register<CharacterManager>();
   platform::Register<NewTalentManager>();
+  platform::Register<Kavrel::WeaponManager>();
+  platform::Register<Kavrel::RelicManager>();
 }
 
 namespace {
