@@ -23,6 +23,7 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "progress/sound.h"
+#include "combat/enemy_agent.h"
 #include "run/controller_extention.h"
 #include "run/driving.h"
 #include "run/interaction_zone.h"
@@ -568,6 +569,47 @@ TEST(CarRun, AScriptedRunWalksToACarTapsEnterAndDrivesWithW) {
   EXPECT_EQ(lines[2]["vehicle"]["name"], "Hatchback");
   EXPECT_GT(lines[2]["vehicle"]["speed"].get<double>(), 10);
   EXPECT_EQ(lines[2]["vehicle"]["health"], 80);
+}
+
+// Zombies that reach the car the player sits in strike it as they would strike the player on foot:
+// a walker that comes up to a parked car's side or its bumper stops in reach of it and its claw
+// lands, big car or small, without pushing its way into the body.
+TEST_F(Cars, ZombiesThatReachTheCarThePlayerSitsInStrikeIt) {
+  struct Case {
+    const char* car;
+    Vec3 from;  // where the walker starts, in the car's own frame
+  };
+  const Case cases[] = {{"Truck", {-4, 0, 0}}, {"Truck", {0, 0, 6}}, {"Van", {3.5f, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.car) + " from " + std::to_string(c.from.x) + "," + std::to_string(c.from.z));
+    Object* car = Car(c.car);
+    GetIn(car);
+    RunFor(1.2);
+    HealthSystem* carHealth = Health(car);
+    const int before = carHealth->health;
+    const Vec3 parked = car->position();
+    Vec3 at = car->TransformPoint(c.from);
+    Object* z = engine->Instantiate("Enemy/Walker");
+    z->SetPosition({at.x, 0, at.z});
+    auto* agent = z->GetComponent<Kavrel::EnemyAgent>();
+    Frame();
+    bool struck = false;
+    for (int i = 0; i < 300 && !struck; ++i) {
+      Frame();
+      struck = carHealth->health < before;
+    }
+    EXPECT_TRUE(struck) << "in state " << Kavrel::EnemyAgent::StateName(agent->state) << " at "
+                        << glm::length(Vec3(z->position().x - car->position().x, 0, z->position().z - car->position().z))
+                        << " from the car's centre";
+    EXPECT_EQ(before - carHealth->health, static_cast<int>(agent->AtkDamage)) << "one claw";
+    EXPECT_TRUE(agent->isAlive) << "not run over by a car that stood still";
+    Vec3 moved = car->position() - parked;
+    EXPECT_LT(std::hypot(moved.x, moved.z), 0.2f) << "the parked car is not shoved about";
+    engine->Destroy(z);
+    RunFor(1.2);
+    Press(exit);
+    RunFor(0.5);
+  }
 }
 
 }  // namespace
