@@ -25,9 +25,11 @@
 #include "progress/sound.h"
 #include "combat/enemy_agent.h"
 #include "run/controller_extention.h"
+#include "run/gun_manager.h"
 #include "run/driving.h"
 #include "run/interaction_zone.h"
 #include "run/register.h"
+#include "run/target_system.h"
 #include "runner.h"
 #include "types.h"
 
@@ -569,6 +571,50 @@ TEST(CarRun, AScriptedRunWalksToACarTapsEnterAndDrivesWithW) {
   EXPECT_EQ(lines[2]["vehicle"]["name"], "Hatchback");
   EXPECT_GT(lines[2]["vehicle"]["speed"].get<double>(), 10);
   EXPECT_EQ(lines[2]["vehicle"]["health"], 80);
+}
+
+// A corpse stays tagged "Enemy" while it waits for its removal; neither the player's target choice
+// nor a car's turret takes it.
+TEST_F(Cars, NeitherTheTargetChoiceNorTheTurretTakesACorpse) {
+  for (Object* o : engine->FindAllWithTag("Enemy")) engine->Destroy(o);  // the practice yard
+  Frame();
+  auto* targets = player->GetComponent<Kavrel::TargetSystem>();
+  ASSERT_NE(targets, nullptr);
+  auto fallen = [&](Vec3 at, const char* name) {
+    Object* z = Zombie(at, name);
+    Health(z)->destroyDelay = 5;
+    return z;
+  };
+
+  // On foot: a target struck down is passed by at once, before it has left the enemy list.
+  Object* near = fallen(player->position() + Vec3(2, 0, 0), "Near");
+  Object* far = Zombie(player->position() + Vec3(-5, 0, 0), "Far");
+  RunFor(0.2);
+  targets->EvaluateAllEnemies();
+  ASSERT_EQ(targets->currentTarget.get(), near);
+  Health(near)->TakeDamage(1 << 20);
+  targets->EvaluateAllEnemies();
+  EXPECT_EQ(targets->currentTarget.get(), far);
+  engine->Destroy(far);
+
+  // In the pickup, with a turret on its mount: the corpse comes first in the tag order, the turret
+  // aims past it at the live one.
+  Object* car = Car("Pickup");
+  Object* point = car->Find("Body/Turret/FirePoint");
+  ASSERT_NE(point, nullptr);
+  auto* gun = point->parent()->AddComponent<Kavrel::Gun>();
+  gun->firepoint = point;
+  gun->fireRate = 0.1f;
+  Object* corpse = fallen(car->position() + Vec3(-7, 0, 0), "Corpse");
+  Object* live = Zombie(car->position() + Vec3(7, 0, 0), "Live");
+  Frame();
+  Health(corpse)->TakeDamage(1 << 20);
+  ASSERT_TRUE(Health(corpse)->isDie);
+  GetIn(car);
+  RunFor(0.5);
+  ASSERT_FALSE(corpse->destroyed());
+  Vec3 toLive = glm::normalize(live->position() - point->position());
+  EXPECT_GT(glm::dot(point->forward(), toLive), 0.95f) << "aimed at the live zombie";
 }
 
 // Zombies that reach the car the player sits in strike it as they would strike the player on foot:

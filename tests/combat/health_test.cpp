@@ -88,6 +88,10 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
       {"reduction 0.25 of 10 takes trunc(2.5)", 0, 0, 0.25f, {0.5}, 10, 42, 0, {"number:8"}, true, 0},
       {"reduction truncates to nothing on a hit of 1", 0, 0, 0.99f, {0.5}, 1, 49, 0, {"number:1"}, true, 0},
       {"a hit of 0 still shows 0", 0, 0, 0, {0.5}, 0, 50, 0, {"number:0"}, true, 0},
+      // Skill levels have no ceiling: fourteen picks of "Damage Reduction +10%" make 1.4.
+      {"a reduction of 1 takes the whole hit", 0, 0, 1, {0.5}, 4, 50, 0, {"number:0"}, true, 0},
+      {"a reduction past 1 takes the whole hit and heals nothing", 0, 0, 1.4f, {0.5}, 4, 50, 0, {"number:0"}, true, 0},
+      {"a negative hit heals nothing", 0, 0, 0, {0.5}, -3, 50, 0, {"number:0"}, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
