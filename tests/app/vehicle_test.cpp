@@ -645,7 +645,8 @@ TEST_F(Cars, ZombiesThatReachTheCarThePlayerSitsInStrikeIt) {
       struck = carHealth->health < before;
     }
     EXPECT_TRUE(struck) << "in state " << Kavrel::EnemyAgent::StateName(agent->state) << " at "
-                        << glm::length(Vec3(z->position().x - car->position().x, 0, z->position().z - car->position().z))
+                        << glm::length(
+                               Vec3(z->position().x - car->position().x, 0, z->position().z - car->position().z))
                         << " from the car's centre";
     EXPECT_EQ(before - carHealth->health, static_cast<int>(agent->AtkDamage)) << "one claw";
     EXPECT_TRUE(agent->isAlive) << "not run over by a car that stood still";
