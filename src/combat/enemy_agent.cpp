@@ -215,14 +215,16 @@ void EnemyAgent::TurnToward(Vec3 target, float fraction) {
 
 void EnemyAgent::Decide(float dt, double now) {
   const Vec3 here = object().position();
-  distanceToPlayer = glm::distance(here, playerPos);
+  // The player on foot, or the side of the car it sits in that is nearest this zombie.
+  const Vec3 reach = HordeServer::Of(engine()).ReachPoint(here);
+  distanceToPlayer = glm::distance(here, reach);
   SetAvoidance(distanceToPlayer);
   const float sinceAttack = static_cast<float>(now) - lastAttack;
   switch (state) {
     case State::Idle:
       if (distanceToPlayer <= sensRange) {
         SetAgentOn(true);
-        Chase(playerPos);
+        Chase(reach);
         SetMove(true);
         state = State::Move;
       } else {
@@ -240,7 +242,7 @@ void EnemyAgent::Decide(float dt, double now) {
         SetMove(false);
         state = State::Aim;
       } else {
-        Chase(playerPos);
+        Chase(reach);
         SetMove(true);
       }
       break;
@@ -280,7 +282,7 @@ void EnemyAgent::Decide(float dt, double now) {
     case State::Waiting: {
       SetAgentOn(true);
       SetMove(true);
-      Vec3 goal = playerPos;
+      Vec3 goal = reach;
       if (distanceToPlayer <= 2 * attackRange) {
         Random& random = engine().random();
         goal.x += random.Range(-attackRange, attackRange);
@@ -405,6 +407,8 @@ void EnemyAgent::FlashWindUp(float seconds, std::function<void()> then) {
 // ---- Damage and death ----
 
 void EnemyAgent::TakeDamage(int damage, bool crit) {
+  // A corpse neither stumbles nor takes the hit.
+  if (!isAlive) return;
   if (!isAttacking) {
     isTakeDamage = true;
     if (NavAgent* a = agent.get(); a && a->enabled()) a->isStopped = true;
@@ -434,6 +438,10 @@ void EnemyAgent::Die() {
   SetEnabled(false);
   if (NavAgent* a = agent.get()) a->SetEnabled(false);
   SetMove(false);
+  // A wind-up under way ends here: its colour comes back, its strike never comes, and the death
+  // plays at full speed rather than at the wind-up's near-freeze.
+  tween::Kill(this, true);
+  if (Animator* a = animator.get()) a->SetSpeed(1);
   // Every behaviour there is stops with its enemy, and a spinner's whirl disappears.
   for (EnemyAttack* attack : object().GetComponents<EnemyAttack>()) attack->SetEnabled(false);
   for (CastAttack* cast : object().GetComponents<CastAttack>()) cast->SetEnabled(false);

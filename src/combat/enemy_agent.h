@@ -7,7 +7,10 @@
 //
 //   zombie->GetComponent<Kavrel::EnemyAgent>()->TakeDamage(12, /*crit*/ false);  // a player's hit
 //
-// The player is the object tagged "Player" (the summoner's player). While the player is dead every enemy stands still and decides nothing.
+// The player is the object tagged "Player" (the summoner's player). While the player is dead every
+// enemy stands still and decides nothing; while it sits in a car, ranges are measured to the car's
+// outline (HordeServer::ReachPoint). Death is final: the wind-up in hand ends (colour and animator
+// speed back), and hits do nothing.
 #include <cstdint>
 #include <memory>
 #include <string>

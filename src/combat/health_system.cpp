@@ -120,6 +120,8 @@ int HealthSystem::StartingMaximum() const {
 // ---- Damage ----
 
 bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
+  // The dead take no more hits: no sound, no number, no shield charge spent on a wreck.
+  if (isDie) return false;
   Engine& e = engine();
   const std::string& tag = object().tag();
 
@@ -149,6 +151,9 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       damage -= Trunc(playerData->damageReduction * static_cast<float>(damage));
     }
   }
+  // A reduction of 1 or more (ten picks of a +10 % skill) takes the whole hit, never more: no hit
+  // heals.
+  damage = std::max(damage, 0);
 
   if (takeDamageFX && HitAndDeathEffects()) SpawnEffect(takeDamageFX, nullptr);
 
@@ -158,7 +163,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
     if (damage <= kLargestShownDamage) {
       if (crit) {
         if (firstDamage && playerData)
-          damage += RoundHalfEven(playerData->rageMastery * static_cast<float>(damage));
+          damage = std::max(damage + RoundHalfEven(playerData->rageMastery * static_cast<float>(damage)), 0);
         Show(critFeedback, std::to_string(damage) + "!");
       } else {
         Show(damageFeedback, std::to_string(damage));
@@ -179,6 +184,11 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
 void HealthSystem::SpendShieldCharge() {
   if (Shield* shield = Shield::instance) shield->DecreseShield();
   else if (playerData) playerData->currentShieldCount -= 1;
+}
+
+bool HealthSystem::IsDead(const Object& o) {
+  const auto* health = o.GetComponent<HealthSystem>();
+  return health && health->isDie;
 }
 
 // ---- Heals ----
@@ -344,7 +354,7 @@ void HealthSystem::ZombieDeathImpact() {
   Vec3 here = object().position();
   for (auto& h : live) {
     Object* o = h.get();
-    if (!o || o == &object() || o->destroyed()) continue;
+    if (!o || o == &object() || o->destroyed() || IsDead(*o)) continue;
     if (glm::distance(o->position(), here) > kImpactRadius) continue;
     if (auto* other = o->GetComponent<HealthSystem>()) other->TakeDamage(1, false, false);
   }

@@ -6,9 +6,10 @@
 //   if (health && health->TakeDamage(damage, crit, firstHit)) ...   // true: that hit killed
 //
 // A player's hit is swallowed whole by a shield charge, else evaded (`evasion`), else reduced
-// (`damageReduction`); enemies show critical first hits raised by `rageMastery`. Death is one-way:
-// `Die()` runs its steps once (defeat for the player, rewards and statistics for an enemy, the
-// wreck for a car) and further calls do nothing, while further hits still lower the health.
+// (`damageReduction`); enemies show critical first hits raised by `rageMastery`. What is left of a
+// hit is never below 0, so no hit heals. Death is one-way: `Die()` runs its steps once (defeat for
+// the player, rewards and statistics for an enemy, the wreck for a car); further calls and further
+// hits do nothing.
 #include <memory>
 #include <string>
 
@@ -50,7 +51,7 @@ class HealthSystem : public platform::Component {
 
   void OnStart() override;
 
-  // Applies a hit; true when the object is dead after it.
+  // Applies a hit; true when that hit killed. A hit on the dead does nothing and returns false.
   bool TakeDamage(int damage, bool crit, bool firstDamage);
   bool TakeDamage(int damage) { return TakeDamage(damage, false, false); }
   // Heal from dealt damage, with no cap; nothing at full health.
@@ -68,6 +69,8 @@ class HealthSystem : public platform::Component {
   void ZombieDeathImpact();
 
   bool alive() const { return health > 0; }
+  // Whether `o` carries a health that has died; what targets enemies passes such an object by.
+  static bool IsDead(const platform::Object& o);
 
  private:
   int StartingMaximum() const;

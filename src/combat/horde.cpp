@@ -1,7 +1,12 @@
 #include "combat/horde.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "platform/physics/collider.h"
 
 using namespace platform;
 
@@ -25,6 +30,29 @@ void HordeServer::Snapshot() {
   position_ = target ? target->position() : Vec3(0);
   HealthSystem* health = playerHealth_.get();
   alive_ = !health || health->health > 0;
+  // The car the target is, or the one the player sits in (parented to it).
+  inCar_ = false;
+  for (Object* o = target; o; o = o->parent()) {
+    if (!o->CompareTag("Car")) continue;
+    if (auto* box = o->GetComponent<BoxCollider>()) {
+      const Vec3 half = box->size * o->lossyScale() * 0.5f;
+      inCar_ = true;
+      carCentre_ = o->TransformPoint(box->center);
+      carTurn_ = o->rotation();
+      carHalf_ = {std::max(half.x - kStandInRadius, 0.0f), std::max(half.z - kStandInRadius, 0.0f)};
+    }
+    break;
+  }
+}
+
+Vec3 HordeServer::ReachPoint(Vec3 from) {
+  Refresh();
+  if (!inCar_) return position_;
+  Vec3 local = glm::inverse(carTurn_) * (from - carCentre_);
+  local = {std::clamp(local.x, -carHalf_.x, carHalf_.x), 0, std::clamp(local.z, -carHalf_.y, carHalf_.y)};
+  Vec3 at = carCentre_ + carTurn_ * local;
+  at.y = from.y;
+  return at;
 }
 
 Object* HordeServer::Player() {

@@ -32,6 +32,14 @@ class HordeServer : public platform::Server {
   // last put it, and every zombie of a frame's update sees the same one.
   platform::Vec3 PlayerPosition();
   bool PlayerAlive();
+  // Where a zombie standing at `from` measures its reach to and heads for: the player's position
+  // on foot. While the player sits in a car it is the point of the car's outline nearest `from`,
+  // drawn in by a walking player's radius and at `from`'s height: a zombie beside the car's door
+  // or bumper is as near it as one beside a player on foot, where the car's centre (raised, and
+  // further than a strike's reach from most of its outline) would keep it out of range.
+  platform::Vec3 ReachPoint(platform::Vec3 from);
+  // The player's radius on foot, as the car's outline is drawn in by it.
+  static constexpr float kStandInRadius = 0.4f;
 
   // The level asset "Map/Map" + map, loaded once; none (with a log line, once) when it is
   // missing or not a level, and then enemies are not scaled by it.
@@ -55,6 +63,12 @@ class HordeServer : public platform::Server {
   int64_t frame_ = -1;
   platform::Vec3 position_{0};
   bool alive_ = true;
+  // The box of the car the player sits in, as of the snapshot: its centre, its turn and its
+  // half size drawn in by kStandInRadius (x and z).
+  bool inCar_ = false;
+  platform::Vec3 carCentre_{0};
+  platform::Quat carTurn_{1, 0, 0, 0};
+  platform::Vec2 carHalf_{0};
   struct Level {
     int map;
     std::shared_ptr<platform::Asset> asset;

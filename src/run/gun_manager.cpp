@@ -17,6 +17,7 @@
 #include "progress/sound.h"
 #include "progress/run_clock.h"
 #include "run/run_player.h"
+#include "run/target_system.h"
 
 using namespace platform;
 
@@ -376,7 +377,7 @@ void Gun::EveryFrame() {
   currtentRate -= e.time().deltaTime;
   if (currtentRate >= 0) return;
   currtentRate = fireRate;
-  Object* enemy = HeldWithTag(target_, e, "Enemy");
+  Object* enemy = TargetSystem::FirstLiveEnemy(target_, e);
   if (!enemy) return;
   Object* point = firepoint ? firepoint.get() : &object();
   point->LookAt(enemy->position());

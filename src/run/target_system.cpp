@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "combat/health_system.h"
 #include "combat/res.h"
 #include "platform/tween/tween.h"
 
@@ -90,7 +91,8 @@ void TargetSystem::EvaluateAllEnemies() {
     const Vec3 here = object().position();
     for (const Handle<Object>& h : enemyList->items) {
       Object* enemy = h.get();
-      if (!enemy || enemy->destroyed()) continue;
+      // A practice target that has just fallen is still listed until its next frame.
+      if (!enemy || enemy->destroyed() || HealthSystem::IsDead(*enemy)) continue;
       float d = glm::distance(enemy->position(), here);
       // Strictly nearer: the earlier entry keeps a tie.
       if (d < radius && d < bestDistance) {
@@ -107,6 +109,19 @@ void TargetSystem::EvaluateAllEnemies() {
   }
   currentTargetDistance = bestDistance;
   if (best != currentTarget.get()) SetTargetDisplay(best);
+}
+
+Object* TargetSystem::FirstLiveEnemy(Handle<Object>& held, Engine& e) {
+  if (Object* o = held.get();
+      o && !o->destroyed() && o->CompareTag(kEnemyTag) && o->activeInHierarchy() && !HealthSystem::IsDead(*o))
+    return o;
+  held.reset();
+  for (Object* o : e.FindAllWithTag(kEnemyTag))
+    if (!HealthSystem::IsDead(*o)) {
+      held = o;
+      break;
+    }
+  return held.get();
 }
 
 void TargetSystem::SetTargetDisplay(Object* target) {

@@ -2,7 +2,8 @@
 // Target choice for the player's attacks: every frame the nearest live enemy of the shared enemy
 // list closer than `radius` (the weapon's range, set by the attack system), the earlier list entry
 // winning a tie. It draws the range ring around the player and puts the target marker, with a
-// punch, under the chosen enemy.
+// punch, under the chosen enemy. A dead enemy is never a target: its corpse stays tagged "Enemy"
+// until it is removed.
 #include <limits>
 #include <memory>
 
@@ -43,6 +44,11 @@ class TargetSystem : public platform::Component {
   // Chooses the target; the nearest enemy and its distance, or none and +∞.
   void EvaluateAllEnemies();
   void DrawLine();
+
+  // The first live object tagged "Enemy" in the engine's tag order (the car turret's aim), held
+  // in `held` while it stays live and looked up again once it is not; none without one.
+  static platform::Object* FirstLiveEnemy(platform::Handle<platform::Object>& held, platform::Engine& e);
+  static constexpr const char* kEnemyTag = "Enemy";
 
  private:
   bool markerShown_ = false;

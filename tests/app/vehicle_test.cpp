@@ -23,10 +23,13 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "progress/sound.h"
+#include "combat/enemy_agent.h"
 #include "run/controller_extention.h"
+#include "run/gun_manager.h"
 #include "run/driving.h"
 #include "run/interaction_zone.h"
 #include "run/register.h"
+#include "run/target_system.h"
 #include "runner.h"
 #include "types.h"
 
@@ -568,6 +571,92 @@ TEST(CarRun, AScriptedRunWalksToACarTapsEnterAndDrivesWithW) {
   EXPECT_EQ(lines[2]["vehicle"]["name"], "Hatchback");
   EXPECT_GT(lines[2]["vehicle"]["speed"].get<double>(), 10);
   EXPECT_EQ(lines[2]["vehicle"]["health"], 80);
+}
+
+// A corpse stays tagged "Enemy" while it waits for its removal; neither the player's target choice
+// nor a car's turret takes it.
+TEST_F(Cars, NeitherTheTargetChoiceNorTheTurretTakesACorpse) {
+  for (Object* o : engine->FindAllWithTag("Enemy")) engine->Destroy(o);  // the practice yard
+  Frame();
+  auto* targets = player->GetComponent<Kavrel::TargetSystem>();
+  ASSERT_NE(targets, nullptr);
+  auto fallen = [&](Vec3 at, const char* name) {
+    Object* z = Zombie(at, name);
+    Health(z)->destroyDelay = 5;
+    return z;
+  };
+
+  // On foot: a target struck down is passed by at once, before it has left the enemy list.
+  Object* near = fallen(player->position() + Vec3(2, 0, 0), "Near");
+  Object* far = Zombie(player->position() + Vec3(-5, 0, 0), "Far");
+  RunFor(0.2);
+  targets->EvaluateAllEnemies();
+  ASSERT_EQ(targets->currentTarget.get(), near);
+  Health(near)->TakeDamage(1 << 20);
+  targets->EvaluateAllEnemies();
+  EXPECT_EQ(targets->currentTarget.get(), far);
+  engine->Destroy(far);
+
+  // In the pickup, with a turret on its mount: the corpse comes first in the tag order, the turret
+  // aims past it at the live one.
+  Object* car = Car("Pickup");
+  Object* point = car->Find("Body/Turret/FirePoint");
+  ASSERT_NE(point, nullptr);
+  auto* gun = point->parent()->AddComponent<Kavrel::Gun>();
+  gun->firepoint = point;
+  gun->fireRate = 0.1f;
+  Object* corpse = fallen(car->position() + Vec3(-7, 0, 0), "Corpse");
+  Object* live = Zombie(car->position() + Vec3(7, 0, 0), "Live");
+  Frame();
+  Health(corpse)->TakeDamage(1 << 20);
+  ASSERT_TRUE(Health(corpse)->isDie);
+  GetIn(car);
+  RunFor(0.5);
+  ASSERT_FALSE(corpse->destroyed());
+  Vec3 toLive = glm::normalize(live->position() - point->position());
+  EXPECT_GT(glm::dot(point->forward(), toLive), 0.95f) << "aimed at the live zombie";
+}
+
+// Zombies that reach the car the player sits in strike it as they would strike the player on foot:
+// a walker that comes up to a parked car's side or its bumper stops in reach of it and its claw
+// lands, big car or small, without pushing its way into the body.
+TEST_F(Cars, ZombiesThatReachTheCarThePlayerSitsInStrikeIt) {
+  struct Case {
+    const char* car;
+    Vec3 from;  // where the walker starts, in the car's own frame
+  };
+  const Case cases[] = {{"Truck", {-4, 0, 0}}, {"Truck", {0, 0, 6}}, {"Van", {3.5f, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.car) + " from " + std::to_string(c.from.x) + "," + std::to_string(c.from.z));
+    Object* car = Car(c.car);
+    GetIn(car);
+    RunFor(1.2);
+    HealthSystem* carHealth = Health(car);
+    const int before = carHealth->health;
+    const Vec3 parked = car->position();
+    Vec3 at = car->TransformPoint(c.from);
+    Object* z = engine->Instantiate("Enemy/Walker");
+    z->SetPosition({at.x, 0, at.z});
+    auto* agent = z->GetComponent<Kavrel::EnemyAgent>();
+    Frame();
+    bool struck = false;
+    for (int i = 0; i < 300 && !struck; ++i) {
+      Frame();
+      struck = carHealth->health < before;
+    }
+    EXPECT_TRUE(struck) << "in state " << Kavrel::EnemyAgent::StateName(agent->state) << " at "
+                        << glm::length(
+                               Vec3(z->position().x - car->position().x, 0, z->position().z - car->position().z))
+                        << " from the car's centre";
+    EXPECT_EQ(before - carHealth->health, static_cast<int>(agent->AtkDamage)) << "one claw";
+    EXPECT_TRUE(agent->isAlive) << "not run over by a car that stood still";
+    Vec3 moved = car->position() - parked;
+    EXPECT_LT(std::hypot(moved.x, moved.z), 0.2f) << "the parked car is not shoved about";
+    engine->Destroy(z);
+    RunFor(1.2);
+    Press(exit);
+    RunFor(0.5);
+  }
 }
 
 }  // namespace

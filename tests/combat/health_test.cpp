@@ -88,6 +88,10 @@ TEST_F(HealthTest, PlayerIntakeIsShieldThenEvasionThenReduction) {
       {"reduction 0.25 of 10 takes trunc(2.5)", 0, 0, 0.25f, {0.5}, 10, 42, 0, {"number:8"}, true, 0},
       {"reduction truncates to nothing on a hit of 1", 0, 0, 0.99f, {0.5}, 1, 49, 0, {"number:1"}, true, 0},
       {"a hit of 0 still shows 0", 0, 0, 0, {0.5}, 0, 50, 0, {"number:0"}, true, 0},
+      // Skill levels have no ceiling: fourteen picks of "Damage Reduction +10%" make 1.4.
+      {"a reduction of 1 takes the whole hit", 0, 0, 1, {0.5}, 4, 50, 0, {"number:0"}, true, 0},
+      {"a reduction past 1 takes the whole hit and heals nothing", 0, 0, 1.4f, {0.5}, 4, 50, 0, {"number:0"}, true, 0},
+      {"a negative hit heals nothing", 0, 0, 0, {0.5}, -3, 50, 0, {"number:0"}, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,11 +356,17 @@ TEST_F(HealthTest, ThePlayersDeathCountsDeclaresDefeatStopsTheMoverAndAnimatesOn
   EXPECT_EQ(record().lifetimeStats.eliminatesEnemy, 0);
   Shown();
 
-  // Dead: further hits still land and show, and death is not repeated.
+  // Dead: further hits do nothing at all (no roll, no sound, no number), and death is not
+  // repeated.
+  Frames(2);  // the killing hit's sound has started
+  StopSounds();
   engine->random().Feed({0.5});
-  EXPECT_TRUE(player->TakeDamage(5));
-  EXPECT_EQ(player->health, -5);
-  EXPECT_EQ(Shown(), Texts{"number:5"});
+  EXPECT_FALSE(player->TakeDamage(5));
+  EXPECT_EQ(player->health, 0);
+  EXPECT_EQ(Shown(), Texts{});
+  EXPECT_EQ(engine->random().fedLeft(), 1u);
+  Frames(2);
+  EXPECT_EQ(Playing("Gameplay/Hit"), 0);
   player->Die();
   EXPECT_EQ(record().lifetimeStats.die, 1);
   EXPECT_EQ(end->results.size(), 1u);
@@ -516,9 +526,12 @@ TEST_F(HealthTest, ACarSmokesBelowHalfBurnsWhenSpentAndIsWreckedOnce) {
   Frames(120);
   EXPECT_EQ(o.Find("DieFX"), nullptr) << "the effect is removed after 2 s";
 
-  // The wreck still takes hits: now spent, it burns; its death is not repeated.
-  EXPECT_TRUE(car->TakeDamage(1));
-  EXPECT_TRUE(fire->activeSelf());
+  // The wreck takes no more hits, and they cost the player no shield charge; its death is not
+  // repeated.
+  sheet->currentShieldCount = 1;
+  EXPECT_FALSE(car->TakeDamage(1));
+  EXPECT_EQ(car->health, 0);
+  EXPECT_EQ(sheet->currentShieldCount, 1);
   EXPECT_EQ(summoner->vehiclesAsked, 1);
   Handle<Object> gone(&o);
   Frames(500);

@@ -7,6 +7,7 @@
 #include "combat/fixture.h"
 #include "combat/horde.h"
 #include "engine_fixture.h"
+#include "platform/fx/text3d.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "progress/run_clock.h"
@@ -198,6 +199,38 @@ TEST_F(HordeTest, ADelayedStateIsDroppedForADeadEnemyAndDeathStopsEveryBehaviour
   lone->DoAttack(1);
   lone->ManualFinish();
   EXPECT_EQ(lone->state, EnemyAgent::State::Waiting);
+}
+
+TEST_F(HordeTest, AZombieKilledInItsWindUpDiesAtFullSpeedAndTheDeadIgnoreHits) {
+  Object* z = Spawn("Walker", Vec3(30, 0, 0));
+  z->GetComponent<HealthSystem>()->destroyDelay = 5;  // the corpse lies a while
+  Frame();
+  auto* agent = z->GetComponent<EnemyAgent>();
+  auto* animator = z->GetComponent<Animator>();
+  auto* body = z->Find("Zombie_1")->GetComponent<ModelRenderer>();
+  auto* health = z->GetComponent<HealthSystem>();
+  z->GetComponent<NormalAttack>()->DoAttack(1);
+  RunFor(0.2);
+  ASSERT_FLOAT_EQ(animator->speed, EnemyAgent::kFrozenAnimatorSpeed) << "winding up";
+  agent->TakeDamage(1 << 20, false);
+  ASSERT_TRUE(health->isDie);
+  EXPECT_FLOAT_EQ(animator->speed, 1.0f) << "the death plays at full speed";
+  EXPECT_FLOAT_EQ(body->material()->GetColor("_Color").r, 1.0f) << "the flash is over";
+  RunFor(0.1);
+  for (auto* t : engine->FindObjectsOfType<Text3D>()) engine->Destroy(&t->object());
+  Frame();
+
+  // Hits on the corpse, by the agent (the player's attacks) or straight on its health (blasts,
+  // cars): nothing changes and nothing shows.
+  const int left = health->health;
+  agent->TakeDamage(5, false);
+  EXPECT_FALSE(health->TakeDamage(5, true, false));
+  EXPECT_EQ(health->health, left);
+  EXPECT_TRUE(engine->FindObjectsOfType<Text3D>().empty()) << "no damage numbers";
+  RunFor(0.5);
+  EXPECT_EQ(animator->currentStateName(), "Death");
+  EXPECT_FLOAT_EQ(animator->speed, 1.0f);
+  EXPECT_FALSE(z->destroyed()) << "still lying there";
 }
 
 // ---- The behaviours ----
