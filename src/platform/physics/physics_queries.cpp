@@ -463,7 +463,10 @@ std::vector<RaycastHit> PhysicsServer::SphereCastAll(Vec3 origin, float radius, 
   std::vector<RaycastHit> out;
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance >= 0) || !(radius >= 0)) return out;
-  CatchUp(*this, *impl_);
+  // Inside the physics step hooks, before the world steps, catching up would bring the step's own
+  // work forward and change what it does: there the world is seen as the last step left it.
+  Engine* e = Engine::CurrentOrNull();
+  if (!e || !e->time().inPhysicsStep) CatchUp(*this, *impl_);
   Vec3 dir = direction / len;
   float dist = std::min(maxDistance, kMaxRayLength);
   SweepProbe sweep(ToBt(origin), ToBt(dir), dist, radius, layerMask, triggers == QueryTriggers::Collide, caster,
