@@ -32,11 +32,15 @@ Object* Spawn(Engine& e, const std::shared_ptr<Template>& t, Vec3 at, Quat turn,
   return e.Instantiate(*t->root(), at, turn, parent);
 }
 
-// Launches a freshly made shot: its particles play, its collider and mover go, it goes away after
-// `seconds`, and it takes its size.
-Qel_ProjectileMover* Launch(Engine& e, Object& shot, float speed, float seconds, float size) {
+// Launches a freshly made shot from its thrower: its particles play, its collider and mover go, it
+// goes away after `seconds`, and it takes its size. The size is the thrower's measure of the shot,
+// 1 being the shot as its template draws it, so it multiplies the template's own scale. However
+// big, the shot never meets its thrower.
+Qel_ProjectileMover* Launch(Engine& e, Object& shot, Object& thrower, float speed, float seconds, float size) {
+  shot.SetLocalScale(shot.localScale() * size);
   auto* mover = shot.GetComponent<Qel_ProjectileMover>();
   if (mover) {
+    mover->SetThrower(&thrower);
     mover->oroginalSpeed = speed;
     mover->dissableAfterTime = seconds;
     mover->Launch();
@@ -44,7 +48,6 @@ Qel_ProjectileMover* Launch(Engine& e, Object& shot, float speed, float seconds,
   if (auto* ps = shot.GetComponentInChildren<ParticleSystem>()) ps->Play();
   if (auto* sphere = shot.GetComponent<SphereCollider>()) sphere->SetEnabled(true);
   e.Destroy(&shot, seconds);
-  shot.SetLocalScale(Vec3(size));
   return mover;
 }
 
@@ -317,7 +320,7 @@ void FireProjectile::Fire() {
   Engine& e = engine();
   Object* shot = Spawn(e, projectile, from->position(), from->rotation());
   if (!shot) return;
-  Qel_ProjectileMover* mover = Launch(e, *shot, speed * 1.25f, kShotSeconds, size);
+  Qel_ProjectileMover* mover = Launch(e, *shot, object(), speed * 1.25f, kShotSeconds, size);
   if (!mover) return;
   mover->onHit.AddListener([](Object* hit) {
     if (!hit) return;
@@ -363,7 +366,7 @@ void SpreadProjectiles::Fire() {
     if (!attacker) attacker = shot->AddComponent<EnemyAttacker>();
     attacker->SetAgent(enemy);
     if (auto* sphere = shot->GetComponent<SphereCollider>()) sphere->SetRadius(kShotRadius);
-    Qel_ProjectileMover* mover = Launch(e, *shot, speed, FireProjectile::kShotSeconds, size);
+    Qel_ProjectileMover* mover = Launch(e, *shot, object(), speed, FireProjectile::kShotSeconds, size);
     if (!mover) continue;
     mover->onHit.AddListener([amount](Object* hit) {
       if (!hit) return;

@@ -3,6 +3,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace platform;
 
 void Qel_ProjectileMover::Describe(TypeBuilder<Qel_ProjectileMover>& t) {
@@ -37,6 +40,18 @@ Quat FromTo(Vec3 from, Vec3 to) {
   return glm::rotation(glm::normalize(from), glm::normalize(to));
 }
 
+// The object tagged "Enemy" that a collider stands for: its own, or its body's.
+Object* EnemyOf(Collider& c) {
+  Object* o = &c.object();
+  if (o->CompareTag("Enemy")) return o;
+  Rigidbody* body = c.attachedRigidbody();
+  return body && body->object().CompareTag("Enemy") ? &body->object() : nullptr;
+}
+
+// What a solid contact is with, as the world's collision events name it: the body, or the
+// collider's own object when it has none.
+Object* StruckBy(const RaycastHit& hit) { return hit.rigidbody ? &hit.rigidbody->object() : hit.object(); }
+
 }  // namespace
 
 void Qel_ProjectileMover::SetLit(bool on) {
@@ -68,11 +83,75 @@ void Qel_ProjectileMover::EveryFrame() {
 }
 
 void Qel_ProjectileMover::PhysicsStep() {
-  if (speed != 0 && rb) rb->SetVelocity(object().forward() * speed);
+  if (speed == 0 || !rb) return;
+  const Vec3 velocity = object().forward() * speed;
+  if (!stopped_ && sc && sc->isActiveAndEnabled()) Sweep(velocity, engine().time().fixedDeltaTime);
+  if (speed != 0) rb->SetVelocity(velocity);
+}
+
+float Qel_ProjectileMover::SweepRadius() const {
+  // As the world sizes the sphere: its radius under the largest scale. Other shapes sweep their
+  // centre.
+  auto* sphere = sc ? sc->As<SphereCollider>() : nullptr;
+  if (!sphere) return 0;
+  Vec3 scale = glm::abs(object().lossyScale());
+  return std::fabs(sphere->radius) * std::max({scale.x, scale.y, scale.z});
+}
+
+void Qel_ProjectileMover::Sweep(Vec3 velocity, float dt) {
+  const float distance = glm::length(velocity) * dt;
+  if (!(distance > 0)) return;
+  PhysicsServer& physics = engine().ServerOf<PhysicsServer>();
+  const int layer = std::clamp(object().layer(), 0, kLayerCount - 1);
+  uint32_t mask = 0;
+  for (int other = 0; other < kLayerCount; ++other)
+    if (physics.LayersCollide(layer, other)) mask |= LayerBit(other);
+  const bool piercing = sc->isTrigger;
+  const Vec3 from = Vec3(sc->ShapeToWorld()[3]);
+  const Vec3 along = glm::normalize(velocity);
+  const std::vector<RaycastHit> hits =
+      physics.SphereCastAll(from, SweepRadius(), velocity, distance, mask,
+                            piercing ? QueryTriggers::Collide : QueryTriggers::Ignore, &object());
+  for (const RaycastHit& hit : hits) {
+    if (stopped_) return;
+    // A listener may have taken the shot out of the world.
+    if (!sc || !sc->isActiveAndEnabled()) return;
+    const Vec3 reached = object().position() + along * hit.distance;
+    if (piercing) {
+      Object* enemy = hit.collider ? EnemyOf(*hit.collider) : nullptr;
+      if (!enemy || !Pierce(*enemy)) continue;
+      if (stopped_) object().SetPosition(reached);
+    } else {
+      Object* struck = StruckBy(hit);
+      if (!struck || IsThrower(struck)) continue;
+      object().SetPosition(reached);
+      Impact(struck, hit.point, hit.normal, true);
+    }
+  }
+}
+
+void Qel_ProjectileMover::SetThrower(Object* from) {
+  thrower = from;
+  if (from && from != &object()) engine().ServerOf<PhysicsServer>().IgnoreCollision(object(), *from);
+}
+
+void Qel_ProjectileMover::Hide() {
+  for (Renderer* r : object().GetComponentsInChildren<Renderer>())
+    if (r->enabled()) {
+      r->SetEnabled(false);
+      hidden_.emplace_back(r);
+    }
+}
+
+void Qel_ProjectileMover::Show() {
+  for (auto& h : hidden_)
+    if (Renderer* r = h.get()) r->SetEnabled(true);
+  hidden_.clear();
 }
 
 void Qel_ProjectileMover::Launch() {
   Engine& e = engine();
+  Show();
   SetLit(true);
   if (rb) rb->SetConstraints(originalConstraints);
   speed = oroginalSpeed;
@@ -121,6 +200,8 @@ void Qel_ProjectileMover::Stop() {
   }
   if (!released.empty()) Reattach(this, std::move(released));
   if (ps) ps->Stop(true, true);
+  // Spent: nothing of it hangs in the air until it is removed.
+  Hide();
 }
 
 Task Qel_ProjectileMover::Reattach(Handle<Qel_ProjectileMover> self, std::vector<Handle<Object>> parts) {
@@ -141,26 +222,36 @@ Task Qel_ProjectileMover::Reattach(Handle<Qel_ProjectileMover> self, std::vector
 
 void Qel_ProjectileMover::OnTriggerEnter(Collider& other) {
   if (stopped_ || !sc || !sc->isTrigger) return;
-  // The enemy is the collider's own object or the body it moves with.
-  Object* struck = &other.object();
-  if (!struck->CompareTag("Enemy")) {
-    Rigidbody* body = other.attachedRigidbody();
-    struck = body ? &body->object() : nullptr;
-    if (!struck || !struck->CompareTag("Enemy")) return;
-  }
+  if (Object* enemy = EnemyOf(other)) Pierce(*enemy);
+}
+
+bool Qel_ProjectileMover::Pierce(Object& enemy) {
+  if (IsThrower(&enemy)) return false;
+  // Once per enemy, however many of its colliders the shot crosses, swept or touched.
+  for (auto& h : pierced_)
+    if (h.get() == &enemy) return false;
+  pierced_.emplace_back(&enemy);
   enemyCount += 1;
-  onHit.Invoke(struck);
-  if (enemyCount > kPierceCount - 1) Stop();
+  onHit.Invoke(&enemy);
+  if (enemyCount > kPierceCount - 1 && !stopped_) Stop();
+  return true;
 }
 
 void Qel_ProjectileMover::OnCollisionEnter(const Collision& collision) {
   if (stopped_ || (sc && sc->isTrigger)) return;
   Object* struck = collision.other.get();
+  if (IsThrower(struck)) return;
+  const bool hasContact = !collision.contacts.empty();
+  const ContactPoint contact = hasContact ? collision.contacts.front() : ContactPoint{};
+  Impact(struck, contact.point, contact.normal, hasContact);
+}
+
+void Qel_ProjectileMover::Impact(Object* struck, Vec3 point, Vec3 normal, bool hasContact) {
   Quat projectileRotation = object().rotation();
   onHit.Invoke(struck);
   Stop();
-  if (!hit || !hit->root() || collision.contacts.empty()) return;
-  const ContactPoint& contact = collision.contacts.front();
+  if (!hit || !hit->root() || !hasContact) return;
+  const ContactPoint contact{point, normal};
   Vec3 at = contact.point + contact.normal * hitOffset;
   Quat rotation = FromTo({0, 1, 0}, contact.normal);
   if (UseFirePointRotation) rotation = projectileRotation * EulerDegrees({0, 180, 0});

@@ -12,6 +12,13 @@
 // five of them; a solid one stops at its first contact of any kind, showing its impact effect.
 // A projectile that was woken under a parent launches when it is moved out from under it, and
 // goes back under that parent, still, when its lifetime ends or it strikes something.
+//
+// A shot sweeps its collider along the path of each physics step before the world moves it, so a
+// fast one strikes what it passes between two steps: everything its path overlaps, nearest first
+// (equal distances in the order the colliders joined the world). The world's own contacts still
+// count for what moves into its way during a step; nothing is struck twice. A shot never strikes
+// its thrower (SetThrower), and a stopped shot hides its renderers until it is launched again.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "platform/core/engine.h"
 #include "platform/fx/particles.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderers.h"
 
 class Qel_ProjectileMover : public platform::Component {
  public:
@@ -63,6 +71,8 @@ class Qel_ProjectileMover : public platform::Component {
   platform::Handle<platform::Object> parentObject;
   HitEvent onHit;
   int enemyCount = 0;
+  // Who fired it: the shot and its thrower never meet, in the world or in the shot's sweeps.
+  platform::Handle<platform::Object> thrower;
 
   void OnWake() override;
   void EveryFrame() override;
@@ -76,9 +86,22 @@ class Qel_ProjectileMover : public platform::Component {
   // Sets off at `oroginalSpeed` at once: for shots made where they are to fly, with no parent to
   // leave.
   void Launch();
+  // The object the shot leaves from; it is never struck by it, however the two overlap.
+  void SetThrower(platform::Object* from);
 
  private:
   void SetLit(bool on);
+  // Sweeps the collider over the coming step's flight and strikes what lies on the way, in order.
+  void Sweep(platform::Vec3 velocity, float dt);
+  // A trigger shot's contact with an enemy; false when it does not count (not an enemy, struck
+  // already).
+  bool Pierce(platform::Object& enemy);
+  // A solid shot's contact: the hit, the stop, and the impact effect at the contact.
+  void Impact(platform::Object* struck, platform::Vec3 point, platform::Vec3 normal, bool hasContact);
+  bool IsThrower(const platform::Object* o) const { return o && thrower.get() == o; }
+  float SweepRadius() const;
+  void Hide();
+  void Show();
   // An effect removed after its particles' main duration (its own, or its first child's).
   void SpawnEffect(const platform::Object& fx, platform::Vec3 at, platform::Quat rotation);
   static platform::Task EndOfLife(platform::Handle<Qel_ProjectileMover> self, uint64_t launch, float seconds);
@@ -88,4 +111,6 @@ class Qel_ProjectileMover : public platform::Component {
   bool hasParent_ = false;  // woken under a parent: launch when it leaves it
   bool stopped_ = false;
   uint64_t launch_ = 0;  // counts launches, so an old lifetime countdown knows it was cancelled
+  std::vector<platform::Handle<platform::Object>> pierced_;  // enemies a trigger shot went through
+  std::vector<platform::Handle<platform::Renderer>> hidden_;  // renderers a stop switched off
 };

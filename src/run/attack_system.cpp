@@ -261,14 +261,14 @@ Task AttackSystem::Melee(Handle<AttackSystem> self, std::shared_ptr<WeaponSO> we
   if (!self || self->Stopped() || self->isCanceling) co_return;
   if (self->playerData && self->playerData->doubleAttackChance > self->engine().random().Value()) {
     self->SpawnDoubleAttackFeedback();
-    self->SpawnHitBoxOf(weapon, damage, hitTime, crit);
+    self->SpawnHitBoxOf(weapon, damage, hitTime, crit, false);
     co_await WaitMs(kDoubleAttackGapMs);
     if (!self || self->Stopped()) co_return;
-    self->SpawnHitBoxOf(weapon, damage, hitTime, crit);
+    self->SpawnHitBoxOf(weapon, damage, hitTime, crit, false);
     co_await WaitMs(kDoubleAttackGapMs);
     if (!self || self->Stopped()) co_return;
   } else {
-    self->SpawnHitBoxOf(weapon, damage, hitTime, crit);
+    self->SpawnHitBoxOf(weapon, damage, hitTime, crit, false);
   }
   self->LifeStealFrom(damage);
   self->SpawnSwing(weapon->swingEffect, weapon->comboOffsetZ);
@@ -313,10 +313,12 @@ void AttackSystem::SpawnDoubleAttackFeedback() {
 }
 
 Object* AttackSystem::SpawnHitBox(int damage, float hitTime, bool crit) {
-  return SpawnHitBoxOf(playerData ? playerData->weapon : nullptr, damage, hitTime, crit);
+  // The dash strikes through here: its hit box rides along with the dash.
+  return SpawnHitBoxOf(playerData ? playerData->weapon : nullptr, damage, hitTime, crit, true);
 }
 
-Object* AttackSystem::SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int damage, float hitTime, bool crit) {
+Object* AttackSystem::SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int damage, float hitTime, bool crit,
+                                    bool attached) {
   if (!weapon) return nullptr;
   PlayWeaponSound(*weapon);
   const Object* proto = weapon->projectile ? weapon->projectile->root() : nullptr;
@@ -325,7 +327,8 @@ Object* AttackSystem::SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int
   // it would launch itself, so a strike with one spawns nothing.
   if (!proto || proto->GetComponentsInChildren<Hitbox>(true).empty()) return nullptr;
   Engine& e = engine();
-  Object* box = e.Instantiate(*proto, point->position(), point->rotation(), point);
+  // A swing's hit box is a free object: it strikes where it was swung, whoever walks on.
+  Object* box = e.Instantiate(*proto, point->position(), point->rotation(), attached ? point : nullptr);
   for (Hitbox* h : box->GetComponentsInChildren<Hitbox>(true)) {
     h->damage = damage;
     h->critical = crit;

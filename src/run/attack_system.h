@@ -98,7 +98,10 @@ class AttackSystem : public platform::Component, public IPlayerAttack {
 
  private:
   bool Stopped() const;
-  platform::Object* SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int damage, float hitTime, bool crit);
+  // A hit box of the weapon at the fire point: `attached` under it (the dash's), else a free object
+  // left where it was spawned (a swing's).
+  platform::Object* SpawnHitBoxOf(const std::shared_ptr<WeaponSO>& weapon, int damage, float hitTime, bool crit,
+                                  bool attached);
   void Strike(const std::shared_ptr<WeaponSO>& weapon, float animTime, int damage, bool crit);
   void FireVolley(const std::shared_ptr<WeaponSO>& weapon, int damage, bool crit);
   void FireShot(const WeaponSO& weapon, platform::Object& muzzle, float scale, bool piercing, bool blast,

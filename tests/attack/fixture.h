@@ -42,9 +42,11 @@ struct Agent : Component, IEnemyAgent {
   };
   int maxHP = 100000;
   std::vector<Hit> hits;
+  std::vector<std::string>* log = nullptr;  // where several enemies note, in order, who was hit
   int MaxHP() const override { return maxHP; }
   void TakeDamage(int damage, bool critical) override {
     hits.push_back({damage, critical, engine().time().time});
+    if (log) log->push_back(object().name);
     if (auto* health = object().GetComponent<HealthSystem>()) health->TakeDamage(damage, critical, true);
   }
   void Die() override {

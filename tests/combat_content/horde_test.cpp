@@ -285,6 +285,55 @@ TEST_F(HordeTest, EnemyShotsHurtOnlyThePlayerWithTheDamageOfTheirSpawn) {
   EXPECT_FALSE(globs[1]->Strike(*player)) << "one touch per shot";
 }
 
+TEST_F(HordeTest, EveryShotOfABurstReachesThePlayerAndNoneStrikesItsThrowerAtAnySize) {
+  struct Case {
+    const char* thrower;
+    float size;  // 0: as authored
+    int shots;
+  } cases[] = {
+      {"Shooter", 0, 3},
+      {"ArmedGunner", 0, 5},
+      {"Shooter", 3, 3},  // a shot wider than the muzzle is far from the thrower's middle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.thrower) + " size " + std::to_string(c.size));
+    // Eight units south of the player, facing it; it fires when told, and only then.
+    Object* z = Spawn(c.thrower, Vec3(0, 0, -8));
+    z->GetComponent<EnemyAgent>()->SetEnabled(false);
+    auto* gun = z->GetComponent<FireProjectile>();
+    if (c.size > 0) gun->size = c.size;
+    Frame();
+    health->rawHealth = health->health = health->maxHealth = 50;
+    // What each shot strikes, heard from before its first physics step (the earlier cases' shots,
+    // spent, are left out).
+    std::vector<Handle<Object>> earlier;
+    for (auto& o : engine->objects())
+      if (o->name == "Spit") earlier.emplace_back(o.get());
+    gun->DoAttack(1);
+    std::vector<std::string> struck;
+    std::vector<Handle<Object>> heard;
+    const double end = engine->time().time + 2;
+    while (engine->time().time < end) {
+      for (auto& o : engine->objects()) {
+        if (o->name != "Spit" || o->destroyed()) continue;
+        bool known = false;
+        for (auto& h : heard) known |= h.get() == o.get();
+        for (auto& h : earlier) known |= h.get() == o.get();
+        if (known) continue;
+        heard.emplace_back(o.get());
+        o->GetComponent<Qel_ProjectileMover>()->onHit.AddListener(
+            [&struck](Object* hit) { struck.push_back(hit ? hit->name : "?"); });
+      }
+      Frame();
+    }
+    EXPECT_EQ(heard.size(), static_cast<size_t>(c.shots));
+    EXPECT_EQ(struck, std::vector<std::string>(static_cast<size_t>(c.shots), "Player"));
+    EXPECT_EQ(health->health, 50 - c.shots) << "each shot deals 1";
+    engine->Destroy(z);
+    RunFor(0.1);
+  }
+}
+
 TEST_F(HordeTest, TheSpinnerWhirlsThreeSecondsAndRestsItsCooldown) {
   Object* z = Spawn("Spinner", Vec3(40, 0, 40));
   Frame();

@@ -31,6 +31,8 @@ bool MayMeet(const Participant& a, const Participant& b) {
 }
 
 struct PairFilter : btOverlapFilterCallback {
+  const PhysicsServer::Impl& impl;
+  explicit PairFilter(const PhysicsServer::Impl& i) : impl(i) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     // The layer matrix, as Bullet keeps it: each proxy's group is its layer bit.
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -39,7 +41,8 @@ struct PairFilter : btOverlapFilterCallback {
     auto* a = ParticipantOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     auto* b = ParticipantOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
-    return MayMeet(*a, *b);
+    if (!MayMeet(*a, *b)) return false;
+    return impl.ignored.empty() || !impl.Ignores(OwnerOf(*a), OwnerOf(*b));
   }
 };
 
@@ -84,9 +87,53 @@ std::pair<Object*, Object*> Hearers(Collider& c) {
 }
 }  // namespace
 
-void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter) {
-  filter = std::make_unique<PairFilter>();
+void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter,
+                      const PhysicsServer::Impl& impl) {
+  filter = std::make_unique<PairFilter>(impl);
   world.getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+const Object* OwnerOf(const Participant& p) {
+  Rigidbody* rb = MovesWith(p);
+  return rb ? &rb->object() : p.object;
+}
+
+bool PhysicsServer::Impl::Ignores(const Object* a, const Object* b) const {
+  for (const IgnoredPair& e : ignored)
+    if (((e.pa == a && e.pb == b) || (e.pa == b && e.pb == a)) && e.a.get() == e.pa && e.b.get() == e.pb) return true;
+  return false;
+}
+
+bool PhysicsServer::Impl::InWorld(const Object& o) const {
+  if (auto* rb = o.GetComponent<Rigidbody>())
+    if (Participant* p = BodyOf(*rb); p && p->inWorld) return true;
+  for (Collider* c : o.GetComponents<Collider>()) {
+    auto it = colliders.find(c);
+    if (it != colliders.end() && it->second.own && it->second.own->inWorld) return true;
+  }
+  return false;
+}
+
+void PhysicsServer::Impl::ApplyIgnores() {
+  // An object's address may be taken by a new one once it is gone: its entries go first.
+  std::erase_if(ignored, [](const IgnoredPair& e) { return e.a.get() != e.pa || e.b.get() != e.pb; });
+  if (dropIgnored) {
+    dropIgnored = false;
+    DropFiltered drop(filter.get());
+    world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
+  }
+  if (!unignored.empty()) {
+    auto again = std::move(unignored);
+    unignored.clear();
+    for (Participant* p : live) {
+      const Object* owner = OwnerOf(*p);
+      for (auto& h : again)
+        if (h.get() == owner) {
+          world.refreshBroadphaseProxy(p->co);
+          break;
+        }
+    }
+  }
 }
 
 void PhysicsServer::Impl::ApplyLayerMatrix() {

@@ -109,6 +109,16 @@ struct PhysicsServer::Impl {
   uint32_t layerMasks[kLayerCount];
   uint32_t appliedMasks[kLayerCount];  // as the proxies' masks stand
   bool masksChanged = false;
+  // Objects set to ignore each other (IgnoreCollision); few at a time (a shot and its thrower), so
+  // a list. The raw pointers are compared, the handles tell whether they still stand for them.
+  struct IgnoredPair {
+    Handle<Object> a, b;
+    const Object* pa = nullptr;
+    const Object* pb = nullptr;
+  };
+  std::vector<IgnoredPair> ignored;
+  bool dropIgnored = false;  // pairs now ignored may be in the pair cache
+  std::vector<Handle<Object>> unignored;  // objects whose proxies look for pairs again
   uint32_t nextId = 1;
   PhysicsStats stats;
   int64_t syncedFrame = -1;
@@ -167,6 +177,10 @@ struct PhysicsServer::Impl {
   // The layer matrix on the broadphase: each proxy's group is its layer, its mask the layers it
   // meets. A change drops the pairs it forbids and finds the ones it allows.
   void ApplyLayerMatrix();
+  // Brings the pair cache up to IgnoreCollision's changes; forgets entries of destroyed objects.
+  void ApplyIgnores();
+  bool Ignores(const Object* a, const Object* b) const;
+  bool InWorld(const Object& o) const;  // its body or one of its own colliders
   void SetLayer(Participant& p, int layer);
   void RemoveFromWorld(Participant& p);
   void ForgetPairsOf(uint32_t id) { forgotten.push_back(id); }
@@ -188,6 +202,9 @@ struct PhysicsServer::Impl {
 void ApplyBodyProperties(Participant& p, const btVector3& gravity);
 std::unique_ptr<btVehicleRaycaster> MakeWheelRaycaster(btDiscreteDynamicsWorld& world, Participant& chassis);
 // The pair rules of physics_server.h, on the world's pair cache.
-void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter);
+void InstallPairRules(btDiscreteDynamicsWorld& world, std::unique_ptr<btOverlapFilterCallback>& filter,
+                      const PhysicsServer::Impl& impl);
+// The object a participant's colliders belong to for IgnoreCollision: its body's, or its own.
+const Object* OwnerOf(const Participant& p);
 
 }  // namespace platform

@@ -21,7 +21,7 @@ bool Moved(Vec3 p, Quat q, const Participant& s) {
 PhysicsServer::Impl::Impl() {
   for (auto& m : layerMasks) m = kEveryLayer;
   for (auto& m : appliedMasks) m = kEveryLayer;
-  InstallPairRules(world, filter);
+  InstallPairRules(world, filter, *this);
   world.setGravity(btVector3(0, -9.81f, 0));
   // Static colliders and triggers refresh their bounds when Sync moves them; the world need not
   // redo every one of them each step.
@@ -55,6 +55,7 @@ void PhysicsServer::Impl::Teleport(Participant& p, Vec3 position, Quat rotation)
 
 void PhysicsServer::Impl::Sync(bool forStep) {
   if (masksChanged) ApplyLayerMatrix();
+  if (!ignored.empty() || !unignored.empty()) ApplyIgnores();
   for (size_t i = 0; i < live.size(); ++i) {
     Participant* p = live[i];
     Object& o = *p->object;
@@ -132,6 +133,27 @@ void PhysicsServer::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool PhysicsServer::GetIgnoreLayerCollision(int a, int b) const { return !LayersCollide(a, b); }
+
+void PhysicsServer::IgnoreCollision(Object& a, Object& b, bool ignore) {
+  Impl& m = *impl_;
+  auto same = [&](const Impl::IgnoredPair& e) {
+    return ((e.pa == &a && e.pb == &b) || (e.pa == &b && e.pb == &a)) && e.a.get() == e.pa && e.b.get() == e.pb;
+  };
+  auto it = std::find_if(m.ignored.begin(), m.ignored.end(), same);
+  if (ignore) {
+    if (it != m.ignored.end() || &a == &b) return;
+    m.ignored.push_back({&a, &b, &a, &b});
+    // A pair already in the cache is dropped at the next step; one that cannot be there yet (a
+    // shot made this frame) costs no pass over the cache.
+    if (m.InWorld(a) && m.InWorld(b)) m.dropIgnored = true;
+  } else if (it != m.ignored.end()) {
+    m.ignored.erase(it);
+    m.unignored.emplace_back(&a);
+    m.unignored.emplace_back(&b);
+  }
+}
+
+bool PhysicsServer::GetIgnoreCollision(const Object& a, const Object& b) const { return impl_->Ignores(&a, &b); }
 
 bool PhysicsServer::LayersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;

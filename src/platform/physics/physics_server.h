@@ -27,7 +27,8 @@
 // comes back while still overlapping, the pair starts again with an enter event. Switching a
 // collider between solid and trigger, or a body between kinematic and dynamic, does the same.
 // Switching off a pair of layers, or moving an object to a layer that does not meet the other, is
-// not a removal: touching pairs across it get their exit events on the next step.
+// not a removal: touching pairs across it get their exit events on the next step. The same holds
+// for two objects set to ignore each other (IgnoreCollision).
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -83,6 +84,13 @@ class PhysicsServer : public Server {
   bool GetIgnoreLayerCollision(int a, int b) const;
   bool LayersCollide(int a, int b) const;
 
+  // Two objects whose colliders never meet, whatever their layers: no push, no contact or trigger
+  // event, and neither is found by the other's queries (SphereCastAll's `caster`). An object's
+  // colliders are those that move with the body on it, or, with no body, its own. The entry lasts
+  // until it is switched back or either object is destroyed; it takes effect from the next step.
+  void IgnoreCollision(Object& a, Object& b, bool ignore = true);
+  bool GetIgnoreCollision(const Object& a, const Object& b) const;
+
   // The nearest hit along a ray of at most `maxDistance`; `direction` need not be normalised.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr,
                float maxDistance = std::numeric_limits<float>::infinity(),
@@ -92,6 +100,17 @@ class PhysicsServer : public Server {
                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                      uint32_t layerMask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::Collide);
+  // Every collider that a sphere of `radius` meets as it moves from `origin` along `direction` for
+  // at most `maxDistance`, each once, nearest first; at equal distances the one that joined the
+  // world first comes first. One that the sphere touches where it starts is met at distance 0.
+  // `distance` is how far the centre moved, `point` where the sphere touches the collider and
+  // `normal` points from the collider toward the centre. A `caster` is left out, with its own
+  // colliders and those it ignores, as the world's pairs leave them out. Boxes, spheres and capsules
+  // are swept exactly; other shapes by Bullet's convex cast, which misses an overlap at the start.
+  std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                        uint32_t layerMask = kDefaultRaycastLayers,
+                                        QueryTriggers triggers = QueryTriggers::Collide,
+                                        const Object* caster = nullptr);
   // Colliders touching or inside a sphere, each once, in no set order.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
