@@ -41,6 +41,15 @@ int Fault(FileStep step, const fs::path& path) {
 
 void SetFileFaultHook(FileFaultHook hook) { faultHook() = std::move(hook); }
 
+namespace {
+FileWriteStandIn& writeStandIn() {
+  static FileWriteStandIn standIn;
+  return standIn;
+}
+}  // namespace
+
+void SetFileWriteStandIn(FileWriteStandIn standIn) { writeStandIn() = std::move(standIn); }
+
 std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error) {
   auto fail = [&](int code) -> std::optional<std::string> {
     if (error) *error = std::strerror(code);
@@ -137,6 +146,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
   };
   fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (FolderHeldElsewhere(path)) return fail("cannot write " + path.string() + ": " + kHeldElsewhere);
+  if (auto& standIn = writeStandIn()) return standIn(path, content) || fail("cannot write " + path.string());
   // The record is rewritten at every change, some frames a hundred times: the temporary file is
   // opened straight away under a name of this process (created with its final mode), and the
   // folder is made only when it is missing.

@@ -74,6 +74,12 @@ enum class FileStep { Open, Read, Write, Sync, Rename };
 using FileFaultHook = std::function<int(FileStep step, const fs::path& path)>;
 void SetFileFaultHook(FileFaultHook hook);  // an empty hook removes it
 
+// Takes the disk's place under WriteFileAtomic while set: it is handed the path and the bytes, and
+// its answer is the write's (false fails it). Benchmarks put a no-op here to weigh the game's own
+// work apart from the disk's. An empty one gives the disk back.
+using FileWriteStandIn = std::function<bool(const fs::path& path, std::string_view content)>;
+void SetFileWriteStandIn(FileWriteStandIn standIn);
+
 // ---- The engine log ----
 enum class LogLevel { Info, Warning, Error };
 
