@@ -1,6 +1,7 @@
 // The horde: one whole headless engine frame of "Main" with N walkers chasing the player (agents,
 // bodies, animators, health bars, their strikes), measured once the horde has closed in; and 500
-// zombies killed in one frame through the whole death path (health, rewards, the agent's death).
+// zombies killed in one frame through the whole death path (health, rewards, the agent's death),
+// with the record's saves on the disk and without them.
 // The player cannot die here, so the horde keeps pressing.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "combat/combat.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics_server.h"
 #include "progress/data.h"
@@ -121,9 +123,15 @@ void BM_HordeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HordeFrame)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_HordeDeath(benchmark::State& state) {
+// With `disk` false the record's writes reach no file (a no-op in the disk's place): the difference
+// between the two is what the saves of the coin drops cost the frame.
+void HordeDeath(benchmark::State& state, bool disk) {
   Horde h;
   if (!h.ok()) return state.SkipWithError("Main has no player or zombie root, or there is no walker");
+  if (!disk) SetFileWriteStandIn([](const fs::path&, std::string_view) { return true; });
+  struct GiveBack {
+    ~GiveBack() { SetFileWriteStandIn({}); }
+  } giveBack;
   const int n = static_cast<int>(state.range(0));
   double hits = 0, frames = 0;
   for (auto _ : state) {
@@ -149,6 +157,9 @@ void BM_HordeDeath(benchmark::State& state) {
   state.counters["hitsMs"] = hits / static_cast<double>(state.iterations());
   state.counters["frameMs"] = frames / static_cast<double>(state.iterations());
 }
+void BM_HordeDeath(benchmark::State& state) { HordeDeath(state, true); }
 BENCHMARK(BM_HordeDeath)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_HordeDeathNoDisk(benchmark::State& state) { HordeDeath(state, false); }
+BENCHMARK(BM_HordeDeathNoDisk)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

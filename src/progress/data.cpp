@@ -163,7 +163,7 @@ bool DATA::SaveData() {
     return false;
   }
   saveFailureTold_ = false;
-  Log::Info("Save success to " + path);
+  if (Log::enabled()) Log::Info("Save success to " + path);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "progress/player_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,13 @@ struct Writer {
     std::string fixed;
     const std::string& s = platform::IsValidUtf8(raw) ? raw : (fixed = platform::ValidUtf8(raw));
     out += '"';
-    for (unsigned char c : s) {
+    // Names and ids need no escape: the text goes in whole runs between the characters that do.
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out.append(s, run, i - run);
+      run = i + 1;
       switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -39,17 +46,20 @@ struct Writer {
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default:
-          if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-          } else {
-            out += static_cast<char>(c);
-          }
+        default: {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        }
       }
     }
+    out.append(s, run, s.size() - run);
     out += '"';
+  }
+  void Integer(int v) {
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(end - buf));
   }
   // The shortest text that reads back as the same float (0.1f is 0.1), always with a fraction
   // part; a value that JSON cannot hold is written as 0.0 rather than making the file unreadable.
@@ -65,9 +75,9 @@ struct Writer {
   template <class T>
   void Value(const T& v) {
     if constexpr (std::is_same_v<T, float>) Number(v);
-    else if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
-    else if constexpr (std::is_enum_v<T>) out += std::to_string(static_cast<int>(v));
-    else if constexpr (std::is_same_v<T, int>) out += std::to_string(v);
+    else if constexpr (std::is_same_v<T, bool>) v ? out.append("true", 4) : out.append("false", 5);
+    else if constexpr (std::is_enum_v<T>) Integer(static_cast<int>(v));
+    else if constexpr (std::is_same_v<T, int>) Integer(v);
     else if constexpr (std::is_same_v<T, std::string>) Text(v);
     else if constexpr (requires { v.begin(); }) {
       out += '[';
@@ -95,13 +105,14 @@ struct Writer {
       out += '}';
     }
   }
-  template <class T>
-  void operator()(const char* key, const T& v) {
+  // Keys are the literals of Visit(), their length known here.
+  template <size_t N, class T>
+  void operator()(const char (&key)[N], const T& v) {
     if (!first) out += ',';
     first = false;
     out += '"';
-    out += key;
-    out += "\":";
+    out.append(key, N - 1);
+    out.append("\":", 2);
     Value(v);
   }
 };

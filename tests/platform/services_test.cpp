@@ -1,8 +1,11 @@
 // Files replaced atomically, preferences that survive a damaged file, and the log switch.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +82,47 @@ TEST(FilesTest, EveryStepCanBeMadeToFailAndEachFailureKeepsTheOldFile) {
   EXPECT_TRUE(MoveFile(file, dir / "moved.json"));
   EXPECT_TRUE(CheckWritableFolder(dir));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "the probe is removed";
+}
+
+TEST(FilesTest, EachWriteFlushesItsFileBeforeTheRenameAndTheFoldersOnlyWhenAsked) {
+  auto a = fixture::TempFolder("flush-a"), b = fixture::TempFolder("flush-b");
+  FlushWrittenFolders();  // whatever this process wrote before
+  std::vector<std::pair<FileStep, fs::path>> steps;
+  int folderFault = 0;
+  SetFileFaultHook([&](FileStep step, const fs::path& path) {
+    steps.emplace_back(step, path);
+    return step == FileStep::SyncFolder ? folderFault : 0;
+  });
+  // A frame's worth of saves in two folders: each one the file's steps alone, its bytes flushed
+  // before its name moves.
+  std::vector<FileStep> expected, seen;
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(WriteFileAtomic((i % 2 ? a : b) / "save.json", "save " + std::to_string(i)));
+    expected.insert(expected.end(), {FileStep::Open, FileStep::Write, FileStep::Sync, FileStep::Rename});
+  }
+  for (auto& [step, path] : steps) seen.push_back(step);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(ReadTextFile(a / "save.json").value_or(""), "save 39");
+  // Then each folder once; a second call has nothing left to flush.
+  auto flushed = [&] {
+    steps.clear();
+    FlushWrittenFolders();
+    std::vector<fs::path> folders;
+    for (auto& [step, path] : steps)
+      if (step == FileStep::SyncFolder) folders.push_back(path);
+    std::sort(folders.begin(), folders.end());
+    return folders;
+  };
+  EXPECT_EQ(flushed(), (std::vector<fs::path>{a, b}));
+  EXPECT_TRUE(flushed().empty());
+  // A folder that could not be flushed is tried again at the next call.
+  ASSERT_TRUE(WriteFileAtomic(a / "save.json", "again"));
+  folderFault = EIO;
+  EXPECT_EQ(flushed(), std::vector<fs::path>{a});
+  folderFault = 0;
+  EXPECT_EQ(flushed(), std::vector<fs::path>{a});
+  EXPECT_TRUE(flushed().empty());
+  SetFileFaultHook({});
 }
 
 TEST(PrefsTest, ValuesPersistAndADamagedFileIsKeptAside) {

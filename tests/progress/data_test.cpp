@@ -96,6 +96,36 @@ TEST_F(DataTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
   }
 }
 
+TEST_F(DataTest, TheSavesOfAFrameFlushTheFolderOnlyWhenTheGameGoesToTheBackgroundOrEnds) {
+  DATA* store = Start();
+  FlushWrittenFolders();
+  int fileFlushes = 0, folderFlushes = 0;
+  SetFileFaultHook([&](FileStep step, const fs::path&) {
+    fileFlushes += step == FileStep::Sync;
+    folderFlushes += step == FileStep::SyncFolder;
+    return 0;
+  });
+  // A heavy kill frame: a save at every coin that drops.
+  for (int coin = 0; coin < 150; ++coin) {
+    store->playerData.ModifyCoin(5);
+    ASSERT_TRUE(store->SaveData());
+  }
+  EXPECT_EQ(fileFlushes, 150) << "every save still flushes its own file";
+  EXPECT_EQ(folderFlushes, 0);
+  engine->NotifyPause(false);
+  EXPECT_EQ(folderFlushes, 0) << "coming back to the foreground";
+  engine->NotifyPause(true);
+  EXPECT_EQ(folderFlushes, 1) << "gone to the background (a quit passes here too)";
+  engine->NotifyPause(true);
+  EXPECT_EQ(folderFlushes, 1) << "nothing saved since";
+  ASSERT_TRUE(store->SaveData());
+  engine.reset();
+  EXPECT_EQ(folderFlushes, 2) << "the game ends without a pause";
+  auto saved = PlayerData::FromJson(ReadTextFile(File()).value_or(""));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->currency.coin, 750);
+}
+
 TEST_F(DataTest, AnUnreadableFileIsMovedAsideLikeADamagedOne) {
   for (FileStep step : {FileStep::Open, FileStep::Read}) {
     fs::remove_all(folder);

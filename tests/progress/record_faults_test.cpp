@@ -1,15 +1,19 @@
 // The ways a player's record used to be lost or to lock the game: a read that fails after the
 // file opened, keys of a newer version, a FIFO in the file's place, a value out of range, nesting
-// that exhausted the stack, a save that changed the file's mode, and the save failure nobody saw.
+// that exhausted the stack, a save that changed the file's mode, the save failure nobody saw; and
+// a kill in the middle of a frame's saves.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -142,6 +146,63 @@ struct FifoUnblocker {
     thread.join();
   }
 };
+
+TEST_F(RecordFaults, AKillAtAnyMomentOfAHeavyKillFrameLeavesAWholeRecord) {
+  // The frame: a coin at every death, each saved, then the game goes to the background. A child
+  // plays it and is killed (SIGKILL, as kill -9) at the n-th step of the file seam, for every n
+  // until a child gets through; what the disk keeps must read as the record before the frame or
+  // as one of the records the frame saved, whole, and never lose ground to an earlier cut.
+  constexpr int kSaves = 12;
+  std::vector<std::string> whole = {kPlayer};
+  {
+    Write(kPlayer);
+    DATA* store = Start();
+    for (int i = 0; i < kSaves; ++i) {
+      store->playerData.ModifyCoin(5);
+      whole.push_back(store->playerData.ToJson());
+    }
+    engine.reset();
+  }
+  size_t reached = 0;
+  bool finished = false;
+  for (int cut = 1; !finished && cut < 1000; ++cut) {
+    fs::remove_all(folder);
+    Write(kPlayer);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int steps = 0;
+      SetFileFaultHook([&](FileStep, const fs::path&) {
+        if (++steps == cut) ::raise(SIGKILL);
+        return 0;
+      });
+      DATA* store = Start();
+      for (int i = 0; i < kSaves; ++i) {
+        store->playerData.ModifyCoin(5);
+        if (!store->SaveData()) ::_exit(2);
+      }
+      engine->NotifyPause(true);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    finished = WIFEXITED(status);
+    ASSERT_TRUE(finished ? WEXITSTATUS(status) == 0 : WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "cut " << cut << ": status " << status;
+    std::string text = ReadTextFile(File()).value_or("(unreadable)");
+    size_t at = std::find(whole.begin(), whole.end(), text) - whole.begin();
+    ASSERT_LT(at, whole.size()) << "cut " << cut << " left: " << text.substr(0, 300);
+    EXPECT_GE(at, reached) << "cut " << cut;
+    reached = at;
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(reached, whole.size() - 1) << "the frame's last save is kept";
+  // And the next launch reads it as it is.
+  DATA* store = Start();
+  EXPECT_TRUE(Damaged().empty());
+  EXPECT_EQ(store->playerData.ToJson(), whole.back());
+  EXPECT_EQ(Notices(store), "");
+}
 
 TEST_F(RecordFaults, AFifoInTheRecordsPlaceIsUnreadableAndDoesNotHoldTheLaunch) {
   fs::create_directories(folder);

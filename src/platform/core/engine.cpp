@@ -166,6 +166,8 @@ Engine::~Engine() {
   }
   serverById_.clear();
   assets_.reset();
+  // The files saved since the last pause (in the objects' destruction too) are made durable.
+  FlushWrittenFolders();
   g_current = outer == this ? previous_ : outer;
 }
 
@@ -540,6 +542,10 @@ void Engine::NotifyPause(bool paused) {
   // Listeners added by a listener hear the next notification.
   for (size_t i = 0, n = pauseListeners_.size(); i < n; ++i)
     Deliver("a pause listener", [&] { pauseListeners_[i](paused); });
+  // Where the saves' folder flushes were put off to: a game sent to the background may be ended
+  // without another word, and a quit passes here too. After the listeners, whose own saves it
+  // then covers.
+  if (paused) FlushWrittenFolders();
 }
 
 // ---- The frame loop ----

@@ -41,6 +41,15 @@ int Fault(FileStep step, const fs::path& path) {
 
 void SetFileFaultHook(FileFaultHook hook) { faultHook() = std::move(hook); }
 
+namespace {
+FileWriteStandIn& writeStandIn() {
+  static FileWriteStandIn standIn;
+  return standIn;
+}
+}  // namespace
+
+void SetFileWriteStandIn(FileWriteStandIn standIn) { writeStandIn() = std::move(standIn); }
+
 std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error) {
   auto fail = [&](int code) -> std::optional<std::string> {
     if (error) *error = std::strerror(code);
@@ -107,6 +116,20 @@ std::function<void(const fs::path&)>& FileWrittenHook() {
 }
 }  // namespace
 
+namespace {
+// Folders where a file was renamed into place since they were last flushed (see WriteFileAtomic).
+std::vector<std::string>& UnflushedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+void MarkUnflushed(const std::string& folder) {
+  auto& pending = UnflushedFolders();
+  for (auto& f : pending)
+    if (f == folder) return;
+  pending.push_back(folder);
+}
+}  // namespace
+
 void SetFileWrittenHook(std::function<void(const fs::path&)> hook) { FileWrittenHook() = std::move(hook); }
 
 bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
@@ -117,8 +140,10 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
   int code = Fault(FileStep::Rename, from);
   if (!code && std::rename(from.c_str(), to.c_str()) != 0) code = errno;
   if (code && error) *error = std::strerror(code);
-  if (code == 0 && FileWrittenHook()) FileWrittenHook()(to);
-  return code == 0;
+  if (code) return false;
+  MarkUnflushed(to.parent_path().empty() ? std::string(".") : to.parent_path().string());
+  if (FileWrittenHook()) FileWrittenHook()(to);
+  return true;
 }
 
 bool CheckWritableFolder(const fs::path& folder, std::string* error) {
@@ -130,38 +155,67 @@ bool CheckWritableFolder(const fs::path& folder, std::string* error) {
   return true;
 }
 
+void FlushWrittenFolders() {
+  auto& pending = UnflushedFolders();
+  for (auto it = pending.begin(); it != pending.end();) {
+    bool flushed = false;
+    if (!Fault(FileStep::SyncFolder, *it)) {
+      if (int dfd = ::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        flushed = ::fsync(dfd) == 0;
+        ::close(dfd);
+      }
+    }
+    // One that could not be flushed is tried again at the next pause; one that is gone is dropped.
+    std::error_code ec;
+    if (flushed || !fs::is_directory(*it, ec)) it = pending.erase(it);
+    else ++it;
+  }
+}
+
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (FolderHeldElsewhere(path)) return fail("cannot write " + path.string() + ": " + kHeldElsewhere);
-  // The record is rewritten at every change, some frames a hundred times: the temporary file is
+  if (auto& standIn = writeStandIn()) return standIn(path, content) || fail("cannot write " + path.string());
+  // The record is rewritten at every change, some frames a hundred times, so each write does only
+  // what its safety needs: the temporary file's name is made by hand from the path's text, it is
   // opened straight away under a name of this process (created with its final mode), and the
   // folder is made only when it is missing.
+  const std::string& full = path.native();
+  const size_t slash = full.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : full.substr(0, slash);
+  std::string tmpl = folder;
+  tmpl += "/.";
+  tmpl.append(full, slash == std::string::npos ? 0 : slash + 1);
+  tmpl += '.';
+  tmpl += std::to_string(::getpid());
+  tmpl += '.';
+  const size_t stemSize = tmpl.size();
   static unsigned counter = 0;
-  const std::string stem = (folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".")).string();
-  std::string tmpl;
   int fd = -1;
   if (int f = Fault(FileStep::Open, path)) {
     errno = f;
   } else {
     bool madeFolder = false;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      tmpl = stem + std::to_string(counter++);
+      tmpl.resize(stemSize);
+      tmpl += std::to_string(counter++);
       fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd >= 0 || errno == EEXIST) continue;  // a leftover of an earlier process with this id
       if (errno != ENOENT || madeFolder) break;
       std::error_code ec;
       fs::create_directories(folder, ec);
-      if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
+      if (ec) return fail("cannot create " + folder + ": " + ec.message());
       madeFolder = true;
     }
   }
-  if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
+  if (fd < 0) return fail("cannot create a temporary file in " + folder + ": " + std::strerror(errno));
   // The new file keeps the mode the player gave the old one.
-  if (struct stat old{}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 07777) != 0644)
+  if (struct stat old{}; ::stat(full.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 07777) != 0644)
     ::fchmod(fd, old.st_mode & 07777);
   const char* p = content.data();
   size_t left = content.size();
@@ -179,6 +233,9 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     p += n;
     left -= static_cast<size_t>(n);
   }
+  // The file's own bytes reach the disk before its name does: whatever the moment of a crash or a
+  // power cut, the name holds the old file whole or the new one whole, never a new name on bytes
+  // that were not written yet.
   int syncFault = Fault(FileStep::Sync, path);
   if (syncFault || ::fsync(fd) != 0 || ::close(fd) != 0) {
     std::string why = std::strerror(syncFault ? syncFault : errno);
@@ -187,16 +244,16 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string
     return fail("cannot flush " + path.string() + ": " + why);
   }
   int renameFault = Fault(FileStep::Rename, path);
-  if (renameFault || std::rename(tmpl.c_str(), path.c_str()) != 0) {
+  if (renameFault || std::rename(tmpl.c_str(), full.c_str()) != 0) {
     std::string why = std::strerror(renameFault ? renameFault : errno);
     ::unlink(tmpl.c_str());
     return fail("cannot replace " + path.string() + ": " + why);
   }
-  // The rename itself is durable once the folder is flushed.
-  if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // The folder is not flushed here but at the next pause or quit (FlushWrittenFolders): flushing it
+  // makes the rename itself durable, not the file whole, and it cost a second disk flush at every
+  // save. Until then a power cut can only take the name back to the previous file, which is whole
+  // too; a killed process loses nothing, the rename being done in the system already.
+  MarkUnflushed(folder);
   if (FileWrittenHook()) FileWrittenHook()(path);
   return true;
 }

@@ -29,7 +29,13 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error = nul
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
 // The new file keeps the old one's mode.
 // On failure the old file is untouched, `error` says why and the result is false.
+// The folder is flushed later, by FlushWrittenFolders: until then a power cut may bring back the
+// previous whole file.
 bool WriteFileAtomic(const fs::path& path, std::string_view content, std::string* error = nullptr);
+// Flushes the folders where WriteFileAtomic or MoveFile renamed a file since the last call, which
+// makes those renames durable. The engine calls it when the game goes to the background and when
+// it ends.
+void FlushWrittenFolders();
 // Called after every file WriteFileAtomic replaced or MoveFile moved, with its new path: where the
 // platform keeps files somewhere slower than the disk (the browser's IndexedDB), the host flushes
 // them from here.
@@ -69,10 +75,17 @@ bool FolderHeldElsewhere(const fs::path& file);
 // The failure seam of the functions above. Each step asks the hook first; a hook that returns an
 // errno value makes that step fail as the system call would have (tests use it to reach every
 // failure path, even as root, where permissions do not stop a write). 0 lets the step run. Read is
-// asked before every read of the file, so a read can fail after some bytes came in.
-enum class FileStep { Open, Read, Write, Sync, Rename };
+// asked before every read of the file, so a read can fail after some bytes came in; SyncFolder
+// before FlushWrittenFolders flushes a folder (with the folder's path).
+enum class FileStep { Open, Read, Write, Sync, Rename, SyncFolder };
 using FileFaultHook = std::function<int(FileStep step, const fs::path& path)>;
 void SetFileFaultHook(FileFaultHook hook);  // an empty hook removes it
+
+// Takes the disk's place under WriteFileAtomic while set: it is handed the path and the bytes, and
+// its answer is the write's (false fails it). Benchmarks put a no-op here to weigh the game's own
+// work apart from the disk's. An empty one gives the disk back.
+using FileWriteStandIn = std::function<bool(const fs::path& path, std::string_view content)>;
+void SetFileWriteStandIn(FileWriteStandIn standIn);
 
 // ---- The engine log ----
 enum class LogLevel { Info, Warning, Error };
