@@ -299,7 +299,8 @@ void PauseManager::BuildLists() {
   const auto& slots = weapons->WeaponPlayers();
   for (size_t i = 0; i < slots.size(); ++i) {
     auto weapon = e.assets().Load<WeaponSO>("Weapon/" + slots[i].idName);
-    Object* row = addRow(contentWeapon.get(), i, weapon ? weapon->nama : slots[i].idName, weapon ? weapon->icon : nullptr);
+    Object* row =
+        addRow(contentWeapon.get(), i, weapon ? weapon->nama : slots[i].idName, weapon ? weapon->icon : nullptr);
     if (!row) continue;
     if (auto* button = row->GetComponent<Button>()) {
       Handle<PauseManager> self = this;
