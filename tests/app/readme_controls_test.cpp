@@ -77,7 +77,7 @@ std::vector<std::string> Filled(const std::string& path, std::string& unknown) {
 }
 
 class ReadmeControls : public testkit::SceneTest {
- protected:
+ public:
   ReadmeControls() { holdout::RegisterAllTypes(); }
 
   // Clicks the button at `path` as a script's `click` does; false (with a failure) when nothing
@@ -118,6 +118,7 @@ class ReadmeControls : public testkit::SceneTest {
   // Where a path is clicked: its scene, the record the data folder holds first, and what is opened
   // before the click (with ADD_FAILURE when that fails). The longest matching prefix counts.
   struct Place {
+    std::string name;
     std::string prefix;
     std::string scene;
     bool unfinishedRun = false;
@@ -165,15 +166,15 @@ class ReadmeControls : public testkit::SceneTest {
   }
   static const std::vector<Place>& Places() {
     static const std::vector<Place> places = {
-        {"Canvas/HomeView/", "NewHome", false, Nothing},
-        {"Canvas/PanelCharacter/", "NewHome", false, CharacterPanel},
-        {"Canvas/Notice/popupConfirm/", "NewHome", true, CharacterPanel},
-        {"Canvas/RunUI/BtnPause", "Main", false, Nothing},
-        {"Canvas/RunUI/Pause/Window/", "Main", false, PausePanel},
-        {"Canvas/RunUI/Pause/Detail/", "Main", false, WeaponDetail},
-        {"Canvas/RunUI/LevelUp/Card", "Main", false, LevelUpCards},
-        {"Canvas/RunUI/LevelUp/BtnChoose", "Main", false, PickedCard},
-        {"Canvas/RunUI/Gameover/", "Main", false, EndScreen},
+        {"Hub", "Canvas/HomeView/", "NewHome", false, Nothing},
+        {"CharacterPanel", "Canvas/PanelCharacter/", "NewHome", false, CharacterPanel},
+        {"UnfinishedRunQuestion", "Canvas/Notice/popupConfirm/", "NewHome", true, CharacterPanel},
+        {"Run", "Canvas/RunUI/BtnPause", "Main", false, Nothing},
+        {"PausePanel", "Canvas/RunUI/Pause/Window/", "Main", false, PausePanel},
+        {"WeaponDetail", "Canvas/RunUI/Pause/Detail/", "Main", false, WeaponDetail},
+        {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", false, LevelUpCards},
+        {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", false, PickedCard},
+        {"EndScreen", "Canvas/RunUI/Gameover/", "Main", false, EndScreen},
     };
     return places;
   }
@@ -199,25 +200,38 @@ class ReadmeControls : public testkit::SceneTest {
       }
     }
     Open(place.scene);
-    RunFor(1.0);
+    RunFor(0.3);  // the scene's first frames: its panels take their places
     return place.open(*this);
   }
 };
 
-TEST_F(ReadmeControls, EveryPathOfTheTablesTakesAClickWithItsPanelOpen) {
+// Every path of the tables is one this test can reach: its panel is known and its placeholders
+// have values.
+TEST_F(ReadmeControls, EveryPathOfTheTablesIsOnAKnownPanel) {
   std::vector<std::string> paths = ReadmeControlPaths();
   ASSERT_FALSE(paths.empty()) << "no table of controls found in README.md";
-  int index = 0;
   for (const std::string& documented : paths) {
     std::string unknown;
-    std::vector<std::string> filled = Filled(documented, unknown);
-    ASSERT_TRUE(unknown.empty()) << "README.md: " << documented << ": this test has no values for " << unknown;
-    const Place* place = PlaceOf(documented);
-    ASSERT_NE(place, nullptr) << "README.md: " << documented << ": this test does not know which panel it is on";
-    for (const std::string& path : filled) {
+    EXPECT_FALSE(Filled(documented, unknown).empty() || !unknown.empty())
+        << "README.md: " << documented << ": this test has no values for " << unknown;
+    EXPECT_NE(PlaceOf(documented), nullptr)
+        << "README.md: " << documented << ": this test does not know which panel it is on (Places())";
+  }
+}
+
+// The paths on one panel, each clicked on a fresh engine (a click may close the panel or leave the
+// scene); the panels run as tests of their own, side by side.
+class ReadmeControlsOn : public ReadmeControls, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ReadmeControlsOn, EveryPathOfThePanelTakesAClick) {
+  const Place& here = Places()[GetParam()];
+  int index = 0;
+  for (const std::string& documented : ReadmeControlPaths()) {
+    if (PlaceOf(documented) != &here) continue;
+    std::string unknown;
+    for (const std::string& path : Filled(documented, unknown)) {
       SCOPED_TRACE("README.md: " + documented + " as " + path);
-      if (!Prepare(*place, index++)) continue;
-      if (!Click(path)) continue;
+      if (!Prepare(here, index++) || !Click(path)) continue;
       // A weapon row opens the detail of its own slot.
       const std::string rows = "Canvas/RunUI/Pause/Window/Weapons/";
       if (path.rfind(rows, 0) == 0) {
@@ -229,6 +243,12 @@ TEST_F(ReadmeControls, EveryPathOfTheTablesTakesAClickWithItsPanelOpen) {
       }
     }
   }
+  if (index == 0) GTEST_SKIP() << "README.md names no path on " << here.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, ReadmeControlsOn, ::testing::Range<size_t>(0, ReadmeControls::Places().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return ReadmeControls::Places()[info.param].name;
+                         });
 
 }  // namespace
