@@ -270,9 +270,11 @@ void PauseManager::BuildLists() {
     if (holder)
       for (Object* row : holder->children()) e.Destroy(row);
   if (!rowTemplate || !rowTemplate->root()) return;
-  auto addRow = [&](Object* holder, const std::string& title, std::shared_ptr<Sprite> icon) -> Object* {
+  // A row is named by its place in its list, so a script reaches ".../Weapons/1" (the second slot).
+  auto addRow = [&](Object* holder, size_t index, const std::string& title, std::shared_ptr<Sprite> icon) -> Object* {
     if (!holder) return nullptr;
     Object* row = e.Instantiate(*rowTemplate->root(), holder);
+    row->name = std::to_string(index);
     row->SetLocalScale(Vec3(1));
     SetText(row, "Group/txtTitle", title);
     SetIcon(row, "Group/Icon", std::move(icon));
@@ -280,14 +282,16 @@ void PauseManager::BuildLists() {
   };
   if (DATA* store = DATA::d) {
     std::vector<std::shared_ptr<SkillSO>> groups = e.assets().LoadAll<SkillSO>("Skill");
-    for (const MySkill& skill : store->playerData.mySkills) {
+    const auto& skills = store->playerData.mySkills;
+    for (size_t i = 0; i < skills.size(); ++i) {
+      const MySkill& skill = skills[i];
       std::shared_ptr<Sprite> icon;
       for (auto& g : groups)
         if (SkillOption* o = g->FindSkillOption(skill.ID)) {
           icon = o->icon;
           break;
         }
-      addRow(content.get(), skill.ID, icon);
+      addRow(content.get(), i, skill.ID, icon);
     }
   }
   auto* weapons = e.directory().Find<IRunWeapons>(Reach::Active);
@@ -295,7 +299,8 @@ void PauseManager::BuildLists() {
   const auto& slots = weapons->WeaponPlayers();
   for (size_t i = 0; i < slots.size(); ++i) {
     auto weapon = e.assets().Load<WeaponSO>("Weapon/" + slots[i].idName);
-    Object* row = addRow(contentWeapon.get(), weapon ? weapon->nama : slots[i].idName, weapon ? weapon->icon : nullptr);
+    Object* row =
+        addRow(contentWeapon.get(), i, weapon ? weapon->nama : slots[i].idName, weapon ? weapon->icon : nullptr);
     if (!row) continue;
     if (auto* button = row->GetComponent<Button>()) {
       Handle<PauseManager> self = this;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runner.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ std::string PlayYard(const fs::path& folder) {
 }
 
 TEST(PracticeYard, ThePlayerShootsWhileStandingAndHoldsFireWhileWalking) {
-  const fs::path base = fs::temp_directory_path() / ("holdout-practice-" + std::to_string(::getpid()));
+  const fs::path base = testfs::Path("practice");
   const std::string first = PlayYard(base / "a");
   std::istringstream lines(first);
   std::vector<nlohmann::json> trace;

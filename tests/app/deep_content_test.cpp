@@ -11,6 +11,7 @@
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
 #include "runner.h"
+#include "temp_folder.h"
 #include "types.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ std::string Nested(int levels, const std::string& leaf = "{}") {
 
 class DeepContentTest : public ::testing::Test {
  protected:
-  static fs::path Root() { return fs::temp_directory_path() / ("holdout-deep-" + std::to_string(::getpid())); }
+  static fs::path Root() { return testfs::Path("deep"); }
   static void Write(const std::string& rel, const std::string& text) {
     fs::path file = Root() / rel;
     fs::create_directories(file.parent_path());

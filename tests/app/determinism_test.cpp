@@ -3,14 +3,14 @@
 // shows up here as a difference between two processes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +27,7 @@ TEST(Determinism, TwoSeededRunsOfMainWithTheSameScriptWriteTheSameTrace) {
   const fs::path binary = fs::path(HOLDOUT_BINARY_DIR) / "holdout";
   ASSERT_TRUE(fs::exists(binary)) << binary;
   const fs::path script = fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/scripts/joystick_dash_30s.txt";
-  const fs::path folder = fs::temp_directory_path() / ("holdout-determinism-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const fs::path folder = testfs::Fresh("determinism");
   std::string traces[2];
   for (int run = 0; run < 2; ++run) {
     fs::path trace = folder / ("trace" + std::to_string(run) + ".jsonl");

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "combat/combat.h"
@@ -22,6 +21,7 @@
 #include "run/attack_system.h"
 #include "run/gun_manager.h"
 #include "run/target_system.h"
+#include "temp_folder.h"
 #include "types.h"
 
 namespace attack_test {
@@ -72,9 +72,8 @@ struct Car : Component, ICar {
 
 class AttackTest : public ::testing::Test {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("holdout-attack-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path folder =
+      testfs::Path(std::string("attack-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<Engine> engine;
   DATA* store = nullptr;
   std::shared_ptr<PlayerSO> sheet;

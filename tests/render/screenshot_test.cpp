@@ -25,7 +25,7 @@ TEST_F(RenderTest, HeadlessRunsTakeNoScreenshot) {
   Box("Red", {0, 0, 0}, {1, 0, 0, 1});
   engine->Frame(rendertest::kDt);
   std::string error;
-  EXPECT_FALSE(TakeScreenshot(*engine, "/tmp/never.png", error));
+  EXPECT_FALSE(TakeScreenshot(*engine, (testfs::Path("shots") / "never.png").string(), error));
   EXPECT_NE(error.find("headless"), std::string::npos) << error;
   EXPECT_EQ(RenderDeviceOf(*engine), nullptr);
 }

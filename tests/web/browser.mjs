@@ -3,7 +3,7 @@
 // WebGL 2 renders in software through ANGLE's SwiftShader; plain --use-gl=swiftshader draws a
 // blank canvas.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -26,28 +26,129 @@ export async function waitFor(what, probe, timeoutMs, everyMs = 250) {
   throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
 }
 
+// Every browser of this process keeps its profile, and Chromium its own temporary files (its
+// TMPDIR), in one folder of the process in the temporary folder: holdout-chromium-<pid>-XXXXXX. The
+// folder goes when the process exits, whether its tests passed or not, and on SIGINT, SIGTERM and
+// SIGHUP. A process killed outright cannot clean up; the next launch removes the folder of a
+// process that is gone, and any browser of its still running.
+const folderPrefix = 'holdout-chromium-';
+let processFolder = null;
+let nextProfile = 0;
+const running = new Set();  // the browsers of this process not yet closed
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+}
+
+// Kills the process group of each Chromium still running from `folder` (listed in its
+// "browsers" file by pid); a pid that now belongs to another program is left alone.
+function killBrowsersOf(folder) {
+  let pids = [];
+  try { pids = readFileSync(join(folder, 'browsers'), 'utf8').split('\n').filter(Boolean).map(Number); } catch {}
+  for (const pid of pids) {
+    let cmdline = '';
+    try { cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    if (!cmdline.includes(`--user-data-dir=${folder}/`)) continue;
+    try { process.kill(-pid, 'SIGKILL'); } catch {}
+  }
+}
+
+function removeFolder(folder) {
+  // A child of a browser killed a moment ago may still be writing into it.
+  rmSync(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+}
+
+function sweepStaleFolders(base) {
+  let names = [];
+  try { names = readdirSync(base); } catch { return; }
+  const uid = process.getuid?.();
+  for (const name of names) {
+    const m = /^holdout-chromium-(\d+)-/.exec(name);
+    if (!m || Number(m[1]) === process.pid || alive(Number(m[1]))) continue;
+    const folder = join(base, name);
+    try {
+      if (uid !== undefined && statSync(folder).uid !== uid) continue;
+    } catch { continue; }
+    killBrowsersOf(folder);
+    try { removeFolder(folder); } catch {}
+  }
+}
+
+function cleanUp() {
+  for (const b of running) {
+    try { process.kill(-b.proc.pid, 'SIGKILL'); } catch {}
+  }
+  running.clear();
+  if (processFolder) {
+    try { removeFolder(processFolder); } catch {}
+    processFolder = null;
+  }
+}
+
+// Chromium's singleton socket is $TMPDIR/org.chromium.Chromium.XXXXXX/SingletonSocket, and a Unix
+// socket's path holds at most 107 bytes: a temporary folder too deep for that, with the process
+// folder as Chromium's TMPDIR, gives way to /tmp.
+function baseFolders() {
+  const deepest = '/holdout-chromium-4194304-XXXXXX/org.chromium.Chromium.XXXXXX/SingletonSocket';
+  const own = tmpdir();
+  return own.length + deepest.length <= 107 ? [own] : ['/tmp', own];
+}
+
+function ownFolder() {
+  if (processFolder) return processFolder;
+  const bases = baseFolders();
+  for (const base of bases) sweepStaleFolders(base);
+  processFolder = mkdtempSync(join(bases[0], `${folderPrefix}${process.pid}-`));
+  process.on('exit', cleanUp);
+  // A signal ends the process through 'exit', so the folder goes with it.
+  for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]])
+    process.on(signal, () => process.exit(code));
+  return processFolder;
+}
+
+// Chromium refuses to start as root with its sandbox on; anyone else keeps it.
+export function sandboxArgs() {
+  return process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+}
+
 export class Browser {
   static async launch({ width = 915, height = 412 } = {}) {
-    const profile = mkdtempSync(join(tmpdir(), 'holdout-chromium-'));
+    const folder = ownFolder();
+    const profile = join(folder, `profile-${nextProfile++}`);  // beside Chromium's own files
+    mkdirSync(profile);
+    // Detached: its own process group, so closing it ends its renderers and helpers too.
     const proc = spawn(chromiumPath(), [
-      '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--headless=new', ...sandboxArgs(), '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
       '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding',
       '--mute-audio', 'about:blank',
-    ], { stdio: ['ignore', 'ignore', 'pipe'] });
+    ], { stdio: ['ignore', 'ignore', 'pipe'], detached: true, env: { ...process.env, TMPDIR: folder } });
     const b = new Browser(proc, profile);
-    const url = await new Promise((ok, fail) => {
-      let text = '';
-      const timer = setTimeout(() => fail(new Error('chromium did not start in 60 s:\n' + text)), 60000);
-      proc.stderr.on('data', (d) => {
-        text += d;
-        const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-        if (m) { clearTimeout(timer); ok(m[1]); }
+    running.add(b);
+    if (proc.pid) appendFileSync(join(folder, 'browsers'), `${proc.pid}\n`);
+    try {
+      const url = await new Promise((ok, fail) => {
+        let text = '';
+        const timer = setTimeout(() => fail(new Error('chromium did not start in 60 s:\n' + text)), 60000);
+        proc.on('error', (e) => { clearTimeout(timer); fail(new Error(`chromium could not be started: ${e.message}`)); });
+        proc.stderr.on('data', (d) => {
+          text += d;
+          const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
+          if (m) { clearTimeout(timer); ok(m[1]); }
+        });
+        proc.on('exit', (code, signal) => { clearTimeout(timer); fail(new Error(`chromium exited (${code ?? signal}):\n${text}`)); });
       });
-      proc.on('exit', (code) => { clearTimeout(timer); fail(new Error(`chromium exited (${code}):\n${text}`)); });
-    });
-    await b.connect(url);
+      await b.connect(url);
+    } catch (e) {
+      await b.close();
+      throw e;
+    }
     return b;
   }
 
@@ -145,11 +246,17 @@ export class Browser {
     return Buffer.from(data, 'base64');
   }
 
+  // Ends the browser, also one that died or was killed already, and removes its profile.
   async close() {
     try { this.ws?.close(); } catch {}
-    this.proc.kill('SIGKILL');
-    await new Promise((ok) => (this.proc.exitCode !== null ? ok() : this.proc.once('exit', ok)));
-    rmSync(this.profile, { recursive: true, force: true });
+    const exited = new Promise((ok) => {
+      if (this.proc.exitCode !== null || this.proc.signalCode !== null || !this.proc.pid) ok();
+      else this.proc.once('exit', ok);
+    });
+    try { process.kill(-this.proc.pid, 'SIGKILL'); } catch {}
+    await exited;
+    running.delete(this);
+    removeFolder(this.profile);
   }
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/tween/register.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "temp_folder.h"
 
 namespace {
 using namespace platform;
@@ -18,7 +18,7 @@ using namespace platform;
 EngineConfig Config() {
   EngineConfig c;
   c.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/content";
-  c.dataFolder = std::filesystem::temp_directory_path() / ("holdout-test-camera-" + std::to_string(::getpid()));
+  c.dataFolder = testfs::Path("camera");
   return c;
 }
 
