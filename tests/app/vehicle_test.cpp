@@ -1,8 +1,8 @@
 // Cars on the run map "Main", played as a player would: walking up to a car, climbing in through
 // the enter button, driving with the keys, running zombies over, crashing into walls and other
 // cars, a wreck with the player inside, and climbing out again. The summoner is a recording fake
-// (the zombies' attention goes through it); the zombies are the map's practice targets, objects
-// tagged "Enemy" with a health component.
+// (the zombies' attention goes through it); the zombies are practice targets the tests place,
+// objects tagged "Enemy" with a health component.
 #include <gtest/gtest.h>
 
 #include <cmath>
