@@ -36,9 +36,11 @@ class ZombieManager : public platform::Component, public ISummoner {
   static constexpr float kBossAnimatorSpeed = 0.75f;
   static constexpr float kCarHeight = 0.35f;
   static constexpr int kEnemyLayer = 10;
-  static constexpr float kGroundReach = 2;  // from a drawn place to the ground taken for it
-  static constexpr int kGroundDraws = 5;    // places drawn for one summon before it is left out
-  static constexpr float kRetryAfter = 1;   // seconds, for the boss or a car that found no ground
+  // From a drawn place to the ground taken for it; how many places one summon draws before it is
+  // left out; and the seconds after which the boss or a car that found no ground tries again.
+  static constexpr float kGroundReach = 2;
+  static constexpr int kGroundDraws = 5;
+  static constexpr float kRetryAfter = 1;
 
   std::shared_ptr<platform::ObjectList> ZombieList;
   int minZombie = 3;
