@@ -31,6 +31,11 @@ using Kavrel::ZombieManager;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+// A place drawn with no ground within two units of it is drawn again, five times at most; the boss
+// and a car try again a second later.
+constexpr float kGroundReach = 2;
+constexpr int kGroundDraws = 5;
+constexpr double kRetryAfter = 1;
 
 std::vector<nlohmann::json> Trace(const fs::path& file) {
   std::vector<nlohmann::json> out;
@@ -159,7 +164,7 @@ TEST_F(Town, ASummonedZombieIsDrawnAgainUntilItStandsOnGroundTheHordeWalks) {
   const Vec3 hall(-1.70f, 0, 30.10f), pastTheEdge(49, 0, -5), road(10, 0, -40);
   ASSERT_FALSE(Walkable(hall)) << "the hall's walls enclose an island of mesh";
   ASSERT_TRUE(nav().SamplePosition(hall, 0.5f, nullptr));
-  ASSERT_FALSE(nav().SamplePosition(pastTheEdge, ZombieManager::kGroundReach, nullptr));
+  ASSERT_FALSE(nav().SamplePosition(pastTheEdge, kGroundReach, nullptr));
   ASSERT_TRUE(Walkable(road));
   // Minute 0: six zombies of the first template. Each draw of a place is a direction (dx, dz) and
   // a distance.
@@ -167,7 +172,7 @@ TEST_F(Town, ASummonedZombieIsDrawnAgainUntilItStandsOnGroundTheHordeWalks) {
   Feed({0, -3, 9, 37, 9, 0, 39, 0, -9, 35, 90, 0.5});
   // The second: past the edge five times, and left out, with no turn or speed drawn.
   Feed({0});
-  for (int i = 0; i < ZombieManager::kGroundDraws; ++i) Feed({9, 0, 39});
+  for (int i = 0; i < kGroundDraws; ++i) Feed({9, 0, 39});
   // The other four: the road at once.
   for (int i = 0; i < 4; ++i) Feed({0, 0, -9, 35, 0, 0});
   const int before = summoner->summoned;
@@ -215,14 +220,14 @@ TEST_F(Town, AStragglerGoesBehindThePlayerWhereTheTownEndsAhead) {
 
 TEST_F(Town, TheBossWaitsForGroundToStandOn) {
   Stand({40, 0, 40});  // the north-east corner: most ring offsets lie past the walls
-  for (int i = 0; i < ZombieManager::kGroundDraws; ++i) Feed({0, 27, 0, 27});
+  for (int i = 0; i < kGroundDraws; ++i) Feed({0, 27, 0, 27});
   summoner->SummonBossZombie();
   EXPECT_FALSE(summoner->bossSummoned);
   EXPECT_EQ(engine->Find("Zombies/Boss"), nullptr);
   EXPECT_TRUE(summoner->IsInvoking("SummonBossZombie")) << "it tries again";
   // From the middle of the town every ring offset is open ground.
   Stand({0, 0, 0});
-  testkit::RunForGameTime(*engine, ZombieManager::kRetryAfter + 0.05, kDt);
+  testkit::RunForGameTime(*engine, kRetryAfter + 0.05, kDt);
   ASSERT_TRUE(summoner->bossSummoned);
   Object* boss = engine->Find("Zombies/Boss");
   ASSERT_NE(boss, nullptr);
