@@ -292,6 +292,16 @@ TEST_F(Town, AReplacementCarIsDrawnAgainWhereItHasNoRoom) {
   EXPECT_NEAR(hatchback->position().x, open.x, 1e-3);
   EXPECT_NEAR(hatchback->position().z, open.z, 1e-3);
   EXPECT_NEAR(hatchback->eulerAngles().y, 45, 1e-2);
+
+  // In the north-east corner, five ring offsets past the walls: no car yet, and another try soon.
+  const size_t cars = Cars().size();
+  Stand({40, 0, 40});
+  Feed({1});
+  for (int i = 0; i < kGroundDraws; ++i) Feed({0, 27, 0, 27});
+  summoner->SpawnVehicle();
+  EXPECT_EQ(engine->random().fedLeft(), 0u);
+  EXPECT_EQ(Cars().size(), cars);
+  EXPECT_TRUE(summoner->IsInvoking("SpawnVehicle"));
 }
 
 }  // namespace
