@@ -14,6 +14,7 @@
 
 #include "temp_folder.h"
 #include "combat/health_system.h"
+#include "combat/horde.h"
 #include "combat/res.h"
 #include "control/mover.h"
 #include "engine_fixture.h"
@@ -69,6 +70,9 @@ class Cars : public testkit::SceneTest {
     summoner = engine->CreateObject("Summoner")->AddComponent<Summoner>();
     Frame();
     player = engine->FindWithTag("Player");
+    // The horde knows the player from the run's first frame, as the run's own zombies make it do;
+    // a zombie placed later finds the player it chases there, in a car or not.
+    Kavrel::HordeServer::Of(*engine).Player();
     driving = player->Find("Driving")->GetComponent<Driving>();
     sheet = Kavrel::RES::PlayerData();
     RunFor(1.0);  // the cars settle on their wheels
