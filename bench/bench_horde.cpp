@@ -68,8 +68,11 @@ struct Horde {
     player = engine->FindWithTag("Player");
     root = engine->Find("Zombies");
     walker = engine->assets().Load<Template>("Enemy/Walker");
-    // The summoner's own refills would add to the measured horde.
+    // The summoner's own refills would add to the measured horde: its first, on the first frame, goes.
     if (Kavrel::ZombieManager* summoner = Kavrel::ZombieManager::instance) summoner->CancelInvoke();
+    if (root)
+      for (Object* z : root->children()) engine->Destroy(z);
+    engine->Frame(kDt);
     if (auto* health = player ? player->GetComponent<Kavrel::HealthSystem>() : nullptr) {
       health->maxHealth = 1 << 30;
       health->rawHealth = health->health = health->maxHealth;

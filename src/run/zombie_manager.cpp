@@ -1,6 +1,7 @@
 #include "run/zombie_manager.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "combat/res.h"
 #include "platform/anim/animation.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_server.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "progress/data.h"
 #include "progress/run_clock.h"
@@ -130,6 +133,57 @@ Vec3 ZombieManager::RingPoint(float height) {
   return base + Vec3(x, height, z);
 }
 
+bool ZombieManager::Ground(Vec3 at, Vec3* ground) {
+  NavServer& nav = engine().ServerOf<NavServer>();
+  if (!nav.EnsureMesh()) {
+    *ground = at;
+    return true;
+  }
+  Vec3 near;
+  if (!nav.SamplePosition(at, kGroundReach, &near)) return false;
+  if (player && !nav.Reachable(player->position(), near)) return false;
+  *ground = near;
+  return true;
+}
+
+bool ZombieManager::Roomy(Vec3 at, float radius) {
+  NavServer& nav = engine().ServerOf<NavServer>();
+  if (!nav.EnsureMesh()) return true;
+  // The mesh keeps an agent's radius off every wall and building, and no gap in it is narrower
+  // than a thin wall and that margin each side, so rays of samples a unit apart find any of them.
+  constexpr int kRays = 8;
+  constexpr float kStep = 1, kSlack = 0.25f;
+  for (int k = 0; k < kRays; ++k) {
+    const float angle = glm::two_pi<float>() * static_cast<float>(k) / kRays;
+    const Vec3 dir(std::cos(angle), 0, std::sin(angle));
+    for (float r = std::min(kStep, radius);; r = std::min(r + kStep, radius)) {
+      if (!nav.SamplePosition(at + dir * r, kSlack, nullptr)) return false;
+      if (r >= radius) break;
+    }
+  }
+  return true;
+}
+
+bool ZombieManager::RingGround(float height, Vec3* at) {
+  for (int draw = 0; draw < kGroundDraws; ++draw)
+    if (Ground(RingPoint(height), at)) return true;
+  return false;
+}
+
+bool ZombieManager::SummonGround(Vec3* at) {
+  Random& random = engine().random();
+  for (int draw = 0; draw < kGroundDraws; ++draw) {
+    const int dx = random.Range(-10, 9);
+    const int dz = random.Range(-10, 9);
+    Vec3 dir(static_cast<float>(dx), 0, static_cast<float>(dz));
+    const float length = glm::length(dir);
+    dir = length > 1e-5f ? dir / length : Vec3(0);
+    const int distance = random.Range(35, 39);
+    if (Ground(player->position() + dir * static_cast<float>(distance), at)) return true;
+  }
+  return false;
+}
+
 Object* ZombieManager::Place(const Template& t, Vec3 at, Quat turn, bool parented) {
   if (!t.root()) return nullptr;
   Object* o = engine().Instantiate(*t.root(), at, turn);
@@ -158,13 +212,8 @@ void ZombieManager::SummonZombie() {
   Random& random = engine().random();
   for (int n = 0; n < maxZombie; ++n) {
     const int i = eligible > 0 ? random.Index(eligible) : 0;
-    const int dx = random.Range(-10, 9);
-    const int dz = random.Range(-10, 9);
-    Vec3 dir(static_cast<float>(dx), 0, static_cast<float>(dz));
-    const float length = glm::length(dir);
-    dir = length > 1e-5f ? dir / length : Vec3(0);
-    const int distance = random.Range(35, 39);
-    const Vec3 at = player->position() + dir * static_cast<float>(distance);
+    Vec3 at;
+    if (!SummonGround(&at)) continue;
     const Quat turn = RandomYaw();
     Object* zombie = Place(*zombieTemplates[static_cast<size_t>(i)], at, turn, false);
     if (!zombie) continue;
@@ -179,11 +228,17 @@ void ZombieManager::CheckZombiesLocation() {
   const bool drivingNow = IsDriving();
   const float limit = drivingNow ? kLeashDriving : kLeashOnFoot;
   const Vec3 here = player->position();
-  const Vec3 ahead = here + player->forward() * (drivingNow ? kReturnDriving : kReturnOnFoot);
+  const Vec3 reach = player->forward() * (drivingNow ? kReturnDriving : kReturnOnFoot);
+  // Ahead of the player; where the town ends ahead, behind it; with ground at neither, the
+  // stragglers walk on from where they are and are looked at again in a second.
+  enum { kUnsought, kFound, kNone } back = kUnsought;
+  Vec3 ahead;
   const std::vector<Handle<Object>> members = ZombieList->items;
   for (const Handle<Object>& h : members) {
     Object* zombie = h.get();
     if (!zombie || zombie->destroyed() || glm::distance(zombie->position(), here) <= limit) continue;
+    if (back == kUnsought) back = Ground(here + reach, &ahead) || Ground(here - reach, &ahead) ? kFound : kNone;
+    if (back == kNone) return;
     if (auto* agent = zombie->GetComponent<NavAgent>()) agent->SetEnabled(false);
     zombie->SetPosition(ahead);
   }
@@ -198,7 +253,8 @@ void ZombieManager::SummonWeponizeZombie() {
   Random& random = engine().random();
   for (int n = 0; n < 3; ++n) {
     const auto& t = weaponizeZombies[static_cast<size_t>(random.Index(static_cast<int>(weaponizeZombies.size())))];
-    const Vec3 at = RingPoint(0);
+    Vec3 at;
+    if (!RingGround(0, &at)) continue;
     if (Place(*t, at, RandomYaw(), true)) ++summoned;
   }
 }
@@ -207,6 +263,11 @@ void ZombieManager::SummonBossZombie() {
   if (RunOver() || !player) return;
   if (bossZombies.empty()) {
     Log::Warning("ZombieManager: no boss templates; no boss comes");
+    return;
+  }
+  Vec3 at;
+  if (!RingGround(0, &at)) {
+    Invoke("SummonBossZombie", kRetryAfter);
     return;
   }
   if (SFXManager* sound = SFXManager::s; sound && &sound->engine() == &engine()) {
@@ -218,7 +279,6 @@ void ZombieManager::SummonBossZombie() {
     Log::Warning("ZombieManager: no boss for map " + std::to_string(index) + "; the last one comes");
     index = bossZombies.size() - 1;
   }
-  const Vec3 at = RingPoint(0);
   Object* boss = Place(*bossZombies[index], at, RandomYaw(), false);
   if (!boss) return;
   boss->name = "Boss";
@@ -235,8 +295,20 @@ void ZombieManager::SpawnVehicle() {
   }
   Random& random = engine().random();
   const auto& t = vehicles[static_cast<size_t>(random.Index(static_cast<int>(vehicles.size())))];
-  const Vec3 at = RingPoint(kCarHeight);
-  Place(*t, at, RandomYaw(), false);
+  if (!t->root()) return;
+  // Room for the car's whole footprint, whichever way it turns.
+  float radius = 0;
+  if (const auto* box = t->root()->GetComponent<BoxCollider>())
+    radius = 0.5f * std::hypot(box->size.x * t->root()->localScale().x, box->size.z * t->root()->localScale().z);
+  for (int draw = 0; draw < kGroundDraws; ++draw) {
+    const Vec3 ring = RingPoint(kCarHeight);
+    Vec3 ground;
+    if (!Ground(ring, &ground) || !Roomy(ground, radius)) continue;
+    // On the ground found, at the ring's height above the player's feet.
+    Place(*t, Vec3(ground.x, ring.y, ground.z), RandomYaw(), false);
+    return;
+  }
+  Invoke("SpawnVehicle", kRetryAfter);
 }
 
 // The end screen holds the horde where it stands: no agent decides again and no crowd agent walks.

@@ -6,6 +6,12 @@
 // still while a panel holds the time, and none of it does anything once the run is over.
 //
 // Without a run clock in the scene the minutes survived are counted from the summoner's start.
+//
+// Whatever it places stands on the ground the horde walks: the point of the navigation mesh
+// nearest to the drawn place, within a small reach, that the mesh joins to the player (the town
+// ends in the open, and its buildings enclose islands of mesh). A place without one is drawn
+// again, a few times; then the zombie is left out, and the boss or a replacement car tries again a
+// second later. Without a navigation mesh in the scene the drawn places are taken as they are.
 #include <memory>
 #include <vector>
 
@@ -30,6 +36,11 @@ class ZombieManager : public platform::Component, public ISummoner {
   static constexpr float kBossAnimatorSpeed = 0.75f;
   static constexpr float kCarHeight = 0.35f;
   static constexpr int kEnemyLayer = 10;
+  // From a drawn place to the ground taken for it; how many places one summon draws before it is
+  // left out; and the seconds after which the boss or a car that found no ground tries again.
+  static constexpr float kGroundReach = 2;
+  static constexpr int kGroundDraws = 5;
+  static constexpr float kRetryAfter = 1;
 
   std::shared_ptr<platform::ObjectList> ZombieList;
   int minZombie = 3;
@@ -74,6 +85,13 @@ class ZombieManager : public platform::Component, public ISummoner {
  private:
   // The player's position plus the ring offset, and a whole-degree yaw.
   platform::Vec3 RingPoint(float height);
+  // The ground taken for a drawn place (above); false when there is none.
+  bool Ground(platform::Vec3 at, platform::Vec3* ground);
+  // Whether the ground around `at` is free of walls and buildings for `radius` (a car's footprint).
+  bool Roomy(platform::Vec3 at, float radius);
+  // A ring point (or an ordinary zombie's place) on the ground, drawn at most kGroundDraws times.
+  bool RingGround(float height, platform::Vec3* at);
+  bool SummonGround(platform::Vec3* at);
   platform::Quat RandomYaw();
   platform::Object* Place(const platform::Template& t, platform::Vec3 at, platform::Quat turn, bool parented);
   double startedAt_ = 0;

@@ -1,6 +1,7 @@
-// A scripted walk through the town's practice yard: the player strides towards a practice target,
-// stands still and the pistol does the rest; walks on before it falls, shoots the next one, and
-// turns back to finish the first. The trace shows it.
+// A scripted walk through the practice yard (a fixture scene of the tests: the run's player, its
+// weapon slots and four practice targets on open ground, no horde): the player strides towards a
+// practice target, stands still and the pistol does the rest; walks on before it falls, shoots the
+// next one, and turns back to finish the first. The trace shows it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,8 +22,8 @@ std::string PlayYard(const fs::path& folder) {
   fs::create_directories(folder);
   const fs::path trace = folder / "t.jsonl";
   std::ostringstream out, err;
-  int code = holdout::Main({"--headless", "--scene", "Main", "--seconds", "20", "--seed", "3", "--content",
-                            (fs::path(HOLDOUT_SOURCE_DIR) / "content").string(), "--script",
+  int code = holdout::Main({"--headless", "--scene", "PracticeYard", "--seconds", "20", "--seed", "3", "--content",
+                            (fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/yard").string(), "--script",
                             (fs::path(HOLDOUT_SOURCE_DIR) / "tests/fixtures/scripts/practice.txt").string(), "--trace",
                             trace.string(), "--data-dir", (folder / "data").string()},
                            out, err);
@@ -48,10 +49,7 @@ TEST(PracticeYard, ThePlayerShootsWhileStandingAndHoldsFireWhileWalking) {
   }
   EXPECT_EQ(targets, (std::vector<std::string>{"Target1", "Target4", "Target1"}));
   EXPECT_EQ(trace[0]["attack"]["dealt"], 0) << "nothing within reach at the start";
-  // Both targets of 120 fall, 10 a shot; the first zombies of the horde, arriving late, may take a
-  // shot or two more.
-  EXPECT_GE(trace.back()["attack"]["dealt"].get<int>(), 240);
-  EXPECT_LE(trace.back()["attack"]["dealt"].get<int>(), 300);
+  EXPECT_EQ(trace.back()["attack"]["dealt"], 240) << "both targets of 120 fall, 10 a shot";
   EXPECT_TRUE(trace.back()["attack"]["target"].is_null());
   EXPECT_EQ(PlayYard(base / "b"), first) << "a seeded, scripted run is the same every time";
   fs::remove_all(base);

@@ -118,7 +118,7 @@ TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
   EXPECT_TRUE(j["finished"].get<bool>());
   EXPECT_EQ(j["runsPlayed"], 1);
   const double survived = j["secondsSurvived"].get<double>();
-  EXPECT_GT(survived, 10.0);
+  EXPECT_GT(survived, 5.0) << "the first zombies take seconds to walk in from their ring";
   EXPECT_LT(survived, 600.0) << "died before the clock ran out";
   EXPECT_GE(j["damageTaken"].get<int>(), 50) << "at least the Rookie's whole health";
   EXPECT_GE(j["kills"].get<int>(), 0);

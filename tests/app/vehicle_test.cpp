@@ -1,8 +1,8 @@
 // Cars on the run map "Main", played as a player would: walking up to a car, climbing in through
 // the enter button, driving with the keys, running zombies over, crashing into walls and other
 // cars, a wreck with the player inside, and climbing out again. The summoner is a recording fake
-// (the zombies' attention goes through it); the zombies are the map's practice targets, objects
-// tagged "Enemy" with a health component.
+// (the zombies' attention goes through it); the zombies are practice targets the tests place,
+// objects tagged "Enemy" with a health component.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include "temp_folder.h"
 #include "combat/health_system.h"
+#include "combat/horde.h"
 #include "combat/res.h"
 #include "control/mover.h"
 #include "engine_fixture.h"
@@ -72,6 +73,9 @@ class Cars : public testkit::SceneTest {
     summoner = engine->CreateObject("Summoner")->AddComponent<Summoner>();
     Frame();
     player = engine->FindWithTag("Player");
+    // The horde knows the player from the run's first frame, as the run's own zombies make it do;
+    // a zombie placed later finds the player it chases there, in a car or not.
+    Kavrel::HordeServer::Of(*engine).Player();
     driving = player->Find("Driving")->GetComponent<Driving>();
     sheet = Kavrel::RES::PlayerData();
     RunFor(1.0);  // the cars settle on their wheels

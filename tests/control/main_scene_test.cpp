@@ -48,7 +48,8 @@ TEST_F(MainScene, HoldsThePlayerTheStickTheDashButtonAndTheCamera) {
   EXPECT_NE(engine->Find("Canvas/DashButton"), nullptr);
   EXPECT_FALSE(engine->FindAllWithTag("Building").empty());
   EXPECT_FALSE(engine->FindAllWithTag("Obstacle").empty());
-  for (Object* target : engine->FindAllWithTag("Enemy")) EXPECT_EQ(target->layer(), kEnemyLayer);
+  // The run's first zombies come on its first frame.
+  for (Object* zombie : engine->FindAllWithTag("Enemy")) EXPECT_EQ(zombie->layer(), kEnemyLayer);
   EXPECT_GE(engine->FindAllWithTag("Enemy").size(), 3u);
   auto* animator = player->GetComponentInChildren<Animator>();
   ASSERT_NE(animator, nullptr);
@@ -85,8 +86,8 @@ TEST_F(MainScene, AStickHeldRightForTwoSecondsWalksTwentyUnitsAlongTheIsometricR
 TEST_F(MainScene, TheDashButtonAimsInSlowMotionAndDashesForward) {
   ASSERT_NE(player, nullptr);
   RunFor(0.5);
-  // Off the enemy list, the practice targets draw no attack: beside one after the dash, the
-  // player would turn to strike it.
+  // Off the enemy list, the horde draws no attack: a zombie in range after the dash would turn the
+  // player to strike it.
   Kavrel::RES::EnemyList()->Clear();
   Vec3 start = player->position();
   Vec2 button = CentreOf("Canvas/DashButton");

@@ -351,6 +351,22 @@ bool NavServer::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) {
   return count > 0;
 }
 
+bool NavServer::Reachable(Vec3 from, Vec3 to) {
+  if (!EnsureMesh()) return false;
+  Impl& m = *impl_;
+  NavPolyRef a, b;
+  float pa[3], pb[3];
+  if (!m.Nearest(&from.x, kTargetExtents, &a, pa) || !m.Nearest(&to.x, kTargetExtents, &b, pb)) return false;
+  if (a == b) return true;
+  // A path that cannot get there ends at the point nearest to it on the last polygon it reaches,
+  // which lies off the goal by at least the gap between the two parts of the mesh.
+  constexpr int kMaxCorners = 512;
+  constexpr float kThere = 0.01f;
+  std::vector<Vec3> pts(kMaxCorners);
+  int count = m.crowd.FindPath(a, b, pa, pb, pts.data(), kMaxCorners);
+  return count > 0 && Dist(pts[static_cast<size_t>(count - 1)], FromArr(pb)) <= kThere;
+}
+
 void NavServer::SceneChanged(const std::string&) {
   // The old scene's agents have left; surviving agents rejoin the new scene's mesh.
   impl_->Free();

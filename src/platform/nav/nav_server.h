@@ -41,6 +41,10 @@ class NavServer : public Server {
   // The corners of the shortest path between the mesh points nearest to `from` and `to`; false
   // when either is off the mesh. A path that cannot reach `to` ends as close as it gets.
   bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners);
+  // Whether an agent standing at the mesh point nearest to `from` can walk to the one nearest to
+  // `to`: false when either is off the mesh, or when the mesh between them is broken (an island:
+  // a roof, or the floor a hollow box encloses).
+  bool Reachable(Vec3 from, Vec3 to);
 
   const NavStats& stats() const;
 

@@ -97,6 +97,32 @@ TEST_F(NavTest, RemainingDistanceFollowsThePathNotTheStraightLine) {
   EXPECT_FALSE(nav.SamplePosition({40, 0, 40}, 2, &onMesh));
 }
 
+// A closed box leaves two islands on the mesh: its roof, and the floor it encloses (the ground
+// under it has the box's height above it). Neither can be walked to from outside.
+TEST_F(NavTest, ReachableTellsTheGroundAnAgentCanWalkToFromIslands) {
+  Box("Room", {9, 1.5f, 9}, {6, 3, 6});
+  nav.Invalidate();
+  Vec3 floor, roof;
+  ASSERT_TRUE(nav.SamplePosition({9, 0, 9}, 0.5f, &floor)) << "the floor inside the box is mesh";
+  ASSERT_TRUE(nav.SamplePosition({9, 3, 9}, 0.5f, &roof));
+  EXPECT_NEAR(roof.y, 3, 0.25f);
+  struct Case {
+    const char* name;
+    Vec3 from, to;
+    bool reachable;
+  } cases[] = {
+      {"around the wall", {-6, 0, 0}, {6, 0, 0}, true},
+      {"beside itself", {-6, 0, 0}, {-6, 0, 0.5f}, true},
+      {"inside the box", {-6, 0, 0}, floor, false},
+      {"onto its roof", {-6, 0, 0}, roof, false},
+      {"out of the box", floor, {6, 0, 0}, false},
+      {"across the box's floor", {7.5f, 0, 7.5f}, {10.5f, 0, 10.5f}, true},
+      {"off the mesh", {-6, 0, 0}, {40, 0, 40}, false},
+      {"from off the mesh", {40, 0, 40}, {-6, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nav.Reachable(c.from, c.to), c.reachable) << c.name;
+}
+
 TEST_F(NavTest, AgentSwitchedOffKeepsItsPlaceAndRejoinsAtTheNearestPointOfTheMesh) {
   NavAgent* a = Agent({-6, 0, -8});
   ASSERT_TRUE(a->SetDestination({6, 0, -8}));
