@@ -9,6 +9,12 @@
 // enemies, stands still while one is close enough for the automatic attack, walks to loot boxes
 // and save areas, dashes out of a surround, takes a car through a thick horde and picks level-up
 // cards by a fixed priority (CardPriority). A return to the hub counts a run.
+//
+// With --spend it shops in the hub before every run and once more after the last, through the
+// screens' own buttons and zones: the cheapest next talent rank while the coins cover one, then
+// relic draws while the gold souls do, then the armoury's next weapon. It taps only what a finger
+// would reach (a tile scrolled out of view is dragged into it first) and closes what the hub
+// shows on the way (a notice, the relic reveal).
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +39,7 @@ struct AutoplayOptions {
   bool continueRun = false;
   std::string character;  // empty: the first unlocked tile
   int runs = 1;
+  bool spend = false;
 };
 
 // One run as the bot saw it; absent where the game does not tell it yet.
@@ -47,6 +54,15 @@ struct AutoplayRun {
   std::optional<int> damageDealt;        // the record's lifetime damage dealt, since the run began
   std::vector<std::string> levelUpPicks; // the options chosen, in order
   bool ended = false;  // back in the hub
+  platform::Json ToJson() const;
+};
+
+// One stay in the hub with --spend, as the record showed it before and after.
+struct AutoplayVisit {
+  std::optional<int> beforeRun;      // the run it led into, from 1; none after the last run
+  std::vector<std::string> bought;   // "talent ID RANK", "relic ID", "weapon ID", shop by shop
+  platform::Json spent, wallet;      // the currencies paid, and the balances left
+  int talentRanks = 0;               // every talent rank owned afterwards
   platform::Json ToJson() const;
 };
 
@@ -82,6 +98,21 @@ class Autoplay {
   enum class Stage { Splash, Hub, Run };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
+  // The hub's shops, in the order --spend visits them.
+  enum class Shop { Talents, Relics, Armoury, Trader, Done };
+  // One step of the shopping; false once this stay has nothing left to buy.
+  bool Spend(platform::Engine& e, double now);
+  void NextShop(double now);
+  // One step in the current shop; false when it has nothing (more) to sell.
+  bool SpendAt(platform::Engine& e, double now);
+  bool SpendTalents(platform::Engine& e, double now);
+  bool SpendRelics(platform::Engine& e, double now);
+  bool SpendArmoury(platform::Engine& e, double now);
+  // Steers the player to a zone's middle and holds still there; false when it cannot get there.
+  bool WalkTo(platform::Engine& e, double now, const std::string& zone);
+  // A click where a finger would land on `o`, or first a drag that brings it into its scroll view.
+  bool Tap(platform::Engine& e, platform::Object* o);
+  bool DismissNotice(platform::Engine& e);
   void Play(platform::Engine& e, double now);
   // The cards and the end screen; true while one of them holds the run.
   bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
@@ -108,6 +139,17 @@ class Autoplay {
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
+  // --spend
+  Shop shop_ = Shop::Done;
+  bool lastVisit_ = false;           // the runs are over: the session ends after this stay
+  platform::Json holdingsBefore_;    // what the record held as this stay's shopping began
+  std::vector<AutoplayVisit> visits_;
+  std::string weaponWanted_;         // the armoury's next weapon, chosen as its shop opens
+  double walkStart_ = -1;            // when the walk to the current shop's zone began
+  bool viaMiddle_ = false;           // the walk goes by the hub's middle first
+  platform::Vec2 hubMiddle_{0};      // where the player stood as the stay began
+  int tapMisses_ = 0;                // taps of this shop that found their button out of reach
+  std::optional<platform::Vec2> dragHeld_;  // a scroll drag held here, let go on the next step
   std::optional<int> lastHealth_;
   platform::Handle<platform::Object> player_;  // the player, held between readings
   std::optional<int> exitCode_;

@@ -39,6 +39,7 @@ struct Options {
   bool continueRun = false;  // accept the hub's offer to resume an unfinished run
   std::string character;     // the character to play, by asset name; the first unlocked without it
   int runs = 1;
+  bool spend = false;        // --spend: buys in the hub before every run and after the last
   std::string result;        // --result FILE: the JSON summary written at exit
 };
 
