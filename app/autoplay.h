@@ -60,7 +60,8 @@ struct AutoplayRun {
 // One stay in the hub with --spend, as the record showed it before and after.
 struct AutoplayVisit {
   std::optional<int> beforeRun;      // the run it led into, from 1; none after the last run
-  std::vector<std::string> bought;   // "talent ID RANK", "relic ID", "weapon ID", shop by shop
+  // "talent ID RANK" (in the record's order), then "relic ID", then "weapon ID"
+  std::vector<std::string> bought;
   platform::Json spent, wallet;      // the currencies paid, and the balances left
   int talentRanks = 0;               // every talent rank owned afterwards
   platform::Json ToJson() const;
