@@ -182,7 +182,7 @@ Json Holdings(const PlayerData& r) {
   std::string weapon;
   for (const MyWeapon& w : r.myWeapons)
     if (w.isEquip) weapon = w.ID;
-  return Json{{"coin", r.currency.coin},       {"goldSoul", r.currency.goldSoul}, {"keys", r.currency.keys},
+  return Json{{"coin", r.currency.coin},   {"goldSoul", r.currency.goldSoul}, {"keys", r.currency.keys},
               {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon}};
 }
 

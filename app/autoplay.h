@@ -59,11 +59,13 @@ struct AutoplayRun {
 
 // One stay in the hub with --spend, as the record showed it before and after.
 struct AutoplayVisit {
-  std::optional<int> beforeRun;      // the run it led into, from 1; none after the last run
-  // "talent ID RANK" (in the record's order), then "relic ID", then "weapon ID"
+  // The run it led into, from 1; none after the last run.
+  std::optional<int> beforeRun;
+  // "talent ID RANK" (in the record's order), then "relic ID", then "weapon ID".
   std::vector<std::string> bought;
-  platform::Json spent, wallet;      // the currencies paid, and the balances left
-  int talentRanks = 0;               // every talent rank owned afterwards
+  // The currencies paid, the balances left and every talent rank owned afterwards.
+  platform::Json spent, wallet;
+  int talentRanks = 0;
   platform::Json ToJson() const;
 };
 
@@ -140,17 +142,22 @@ class Autoplay {
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
-  // --spend
+  // --spend: the shop of this stay, what the record held as its shopping began, the stays so far.
   Shop shop_ = Shop::Done;
-  bool lastVisit_ = false;           // the runs are over: the session ends after this stay
-  platform::Json holdingsBefore_;    // what the record held as this stay's shopping began
+  platform::Json holdingsBefore_;
   std::vector<AutoplayVisit> visits_;
-  std::string weaponWanted_;         // the armoury's next weapon, chosen as its shop opens
-  double walkStart_ = -1;            // when the walk to the current shop's zone began
-  bool viaMiddle_ = false;           // the walk goes by the hub's middle first
-  platform::Vec2 hubMiddle_{0};      // where the player stood as the stay began
-  int tapMisses_ = 0;                // taps of this shop that found their button out of reach
-  std::optional<platform::Vec2> dragHeld_;  // a scroll drag held here, let go on the next step
+  // The runs are over: the session ends after this stay.
+  bool lastVisit_ = false;
+  // The armoury's next weapon, chosen as its shop opens.
+  std::string weaponWanted_;
+  // The walk to a shop's zone: when it began, and whether it goes by the hub's middle (where the
+  // player stood as the stay began) first.
+  double walkStart_ = -1;
+  bool viaMiddle_ = false;
+  platform::Vec2 hubMiddle_{0};
+  // Taps of this shop that found their button out of reach, and a scroll drag held for the next step.
+  int tapMisses_ = 0;
+  std::optional<platform::Vec2> dragHeld_;
   std::optional<int> lastHealth_;
   platform::Handle<platform::Object> player_;  // the player, held between readings
   std::optional<int> exitCode_;

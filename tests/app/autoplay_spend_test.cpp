@@ -88,14 +88,15 @@ TEST(AutoplaySpend, TheBotBuysTheCheapestNextRanksThenRelicsThenAWeaponThroughTh
   // then row 3's 60, then row 3's "Agile Maneuvers I" (80) rather than row 1's "Fortified
   // Endurance II" (100): 10 coins are left, and a bot that took the rows in turn would have
   // bought rank II first.
-  const std::map<std::string, int> ranks = {
-      {"2_Rapid Recovery Protocols", 1}, {"3_Vampiric Upgrades", 1},  {"10_Reinforced Defenses", 1},
-      {"4_Enhanced Arsenal", 1},         {"6_Turbocharged Offense", 1}, {"9_Critical Onslaught", 1},
-      {"8_Precision Striking", 1},       {"7_Sniper Systems", 1}};
+  const std::map<std::string, int> ranks = {{"2_Rapid Recovery Protocols", 1}, {"3_Vampiric Upgrades", 1},
+                                            {"10_Reinforced Defenses", 1},     {"4_Enhanced Arsenal", 1},
+                                            {"6_Turbocharged Offense", 1},     {"9_Critical Onslaught", 1},
+                                            {"8_Precision Striking", 1},       {"7_Sniper Systems", 1}};
   const fs::path data = Saved("buys", 200, 110, 70, ranks), start = Temp("buys-start.json");
   fs::copy_file(data / "PlayerData.json", start);
   const fs::path rec = Temp("buys.txt");
-  Session s = Launch(data, {"--autoplay", "--spend", "--seed", "5", "--seconds", "50", "--record", rec.string()}, "buys");
+  Session s =
+      Launch(data, {"--autoplay", "--spend", "--seed", "5", "--seconds", "50", "--record", rec.string()}, "buys");
   ASSERT_EQ(s.code, 0) << s.err;
 
   ASSERT_EQ(s.result["hubVisits"].size(), 1u) << s.result.dump();
@@ -128,7 +129,8 @@ TEST(AutoplaySpend, TheBotBuysTheCheapestNextRanksThenRelicsThenAWeaponThroughTh
   // The hub showed the three screens, and the run that followed has Fortified Endurance's 10%.
   std::vector<std::string> panels;
   for (auto& l : s.lines)
-    if (l.contains("hub") && (panels.empty() || panels.back() != l["hub"]["panel"])) panels.push_back(l["hub"]["panel"]);
+    if (l.contains("hub") && (panels.empty() || panels.back() != l["hub"]["panel"]))
+      panels.push_back(l["hub"]["panel"]);
   EXPECT_NE(std::find(panels.begin(), panels.end(), "talent"), panels.end()) << ::testing::PrintToString(panels);
   EXPECT_NE(std::find(panels.begin(), panels.end(), "relic"), panels.end()) << ::testing::PrintToString(panels);
   ASSERT_EQ(s.lines.back()["scene"], "Main") << "the shopping left time for the run";
