@@ -14,7 +14,8 @@
 // screens' own buttons and zones: the cheapest next talent rank while the coins cover one, then
 // relic draws while the gold souls do, then the armoury's next weapon. It taps only what a finger
 // would reach (a tile scrolled out of view is dragged into it first) and closes what the hub
-// shows on the way (a notice, the relic reveal).
+// shows on the way (a notice, the relic reveal). A stay with nothing to buy passes every shop in
+// one step, so it plays exactly as the hub does without --spend.
 #include <optional>
 #include <string>
 #include <vector>
