@@ -9,11 +9,16 @@
 #include "control/input_channel.h"
 #include "control/mover.h"
 #include "hub/new_home.h"
+#include "hub/new_talent_manager.h"
+#include "hub/relic_manager.h"
+#include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_server.h"
 #include "progress/data.h"
+#include "progress/notice.h"
 #include "run/reward_manager.h"
 #include "run/run_facts.h"
 #include "run_readout.h"
@@ -34,6 +39,28 @@ constexpr const char* kChoose = "Canvas/RunUI/LevelUp/BtnChoose";
 constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
 constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
+
+// The hub's shops (--spend).
+constexpr const char* kTalentTab = "Canvas/HomeView/TabBar/BtnTalent";
+constexpr const char* kHomeTab = "Canvas/HomeView/TabBar/BtnHome";
+constexpr const char* kTalentBuy = "Canvas/PanelTalent/Window/Info/Card/BtnBuy";
+constexpr const char* kTalentClose = "Canvas/PanelTalent/Window/Info/Card/BtnClose";
+constexpr const char* kRelicZone = "ZoneRelic";
+constexpr const char* kRelicDraw = "Canvas/PanelRelic/Window/BtnUnlock";
+constexpr const char* kRelicRevealOk = "Canvas/PanelRelic/Reveal/ButtonClose";
+constexpr const char* kRelicClose = "Canvas/PanelRelic/Window/BtnClose";
+constexpr const char* kArmouryZone = "ZoneArmoury";
+constexpr const char* kArmouryRows = "Canvas/PanelArmoury/Window/List/Rows/";
+constexpr const char* kArmouryClose = "Canvas/PanelArmoury/Window/BtnClose";
+// A zone opens its screen once the player has stood in it for a moment; the bot stops this close
+// to its middle. A walk that has not opened the screen after kWalkBound real seconds is given up
+// (that shop is left for the next stay). The way from one zone to another goes by the middle of
+// the yard, where the player stands as the hub opens: from there every zone is in plain sight.
+constexpr float kAtZone = 0.5f;
+constexpr float kNearMiddle = 1.0f;
+constexpr double kWalkBound = 20;
+// A shop whose button stays out of reach after this many tries (drags included) is left.
+constexpr int kTapMisses = 8;
 
 // Menus move by tweens of a fraction of a second; one press each half second lets them settle.
 constexpr double kMenuPace = 0.5;
@@ -129,7 +156,99 @@ std::optional<int> Rank(Kavrel::SkillSO::TypeOptionSkill t) {
   return std::nullopt;
 }
 
+// The mover turns the stick by the isometric view; a wanted direction on the ground is turned back.
+Vec2 StickFor(Object& player, Vec2 want) {
+  auto* mover = player.GetComponent<Pellacore::Tamblewick::Actors::TamblewickMover>();
+  if (!mover || !mover->isometric) return want;
+  static const Quat kIso = EulerDegrees({0, 45, 0});
+  Vec3 s = glm::inverse(kIso) * Vec3(want.x, 0, want.y);
+  return Unit({s.x, s.z});
+}
+
+bool Within(const Object* o, const Object& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+// What the record holds of what the shops sell.
+Json Holdings(const PlayerData& r) {
+  Json ranks = Json::array();
+  for (const MyTalent& t : r.myTalent)
+    if (t.CurrentLevel > 0) ranks.push_back({t.ID, t.CurrentLevel});
+  Json relics = Json::array();
+  for (const MyRelic& m : r.myRelic)
+    if (m.isUnlock) relics.push_back(m.ID);
+  std::string weapon;
+  for (const MyWeapon& w : r.myWeapons)
+    if (w.isEquip) weapon = w.ID;
+  return Json{{"coin", r.currency.coin},   {"goldSoul", r.currency.goldSoul}, {"keys", r.currency.keys},
+              {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon}};
+}
+
+int RankIn(const Json& holdings, const std::string& id) {
+  for (auto& r : holdings["ranks"])
+    if (r[0] == id) return r[1].get<int>();
+  return 0;
+}
+
+// A row's next tile with its price: the talent's cost times the rank it leads to.
+struct NextRank {
+  Object* tile = nullptr;
+  const Kavrel::TalentSO* talent = nullptr;
+  int price = 0;
+};
+
+// The cheapest of the rows' next tiles, the earlier row on a tie; none while the rows are being
+// rebuilt or every rank is bought.
+std::optional<NextRank> CheapestNextRank(Engine& e) {
+  auto* talents = EngineSingleton<NewTalentManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!talents || !store) return std::nullopt;
+  std::optional<NextRank> best;
+  std::string bestRow;
+  for (const NewTalentManager::TalentPersonal& next : talents->kumpulanAcuanTalents) {
+    Object* tile = next.tile.get();
+    if (!next.talentSO || !tile || !tile->parent()) continue;
+    MyTalent* entry = store->FindMyTalent(NewTalentManager::IdOf(*next.talentSO));
+    if (!entry || entry->CurrentLevel >= next.talentSO->maxRank) continue;
+    const int price = NewTalentManager::PriceOf(*next.talentSO, entry->CurrentLevel);
+    const std::string& row = tile->parent()->name;  // "GroupTalent1" .. "GroupTalent3"
+    if (!best || price < best->price || (price == best->price && row < bestRow)) {
+      best = NextRank{tile, next.talentSO.get(), price};
+      bestRow = row;
+    }
+  }
+  return best;
+}
+
+// The armoury's next weapon: the row after the equipped one (the list starts over after every
+// run), with its price in keys.
+std::optional<std::pair<std::string, int>> NextWeapon(Engine& e) {
+  auto* armoury = EngineSingleton<Kavrel::WeaponManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!armoury || !store) return std::nullopt;
+  const auto& entries = store->playerData.myWeapons;
+  size_t from = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].isEquip) from = i + 1;
+  for (size_t i = from; i < entries.size(); ++i)
+    if (auto weapon = Kavrel::WeaponManager::FindWeaponSOByID(entries[i].ID, armoury->weaponSOs))
+      return std::pair{entries[i].ID, weapon->price};
+  return std::nullopt;
+}
+
 }  // namespace
+
+Json AutoplayVisit::ToJson() const {
+  Json j = Json::object();
+  j["beforeRun"] = OrNull(beforeRun);
+  j["bought"] = bought;
+  j["spent"] = spent;
+  j["wallet"] = wallet;
+  j["talentRanks"] = talentRanks;
+  return j;
+}
 
 Json AutoplayRun::ToJson() const {
   Json j = Json::object();
@@ -203,6 +322,7 @@ void Autoplay::Hub(Engine& e, double now) {
     Click(e, options_.continueRun ? kResume : kDecline);
     return;
   }
+  if (options_.spend && Spend(e, now)) return;
   Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
   if (!home) return;
   if (home->panel() != "character") {
@@ -235,6 +355,205 @@ void Autoplay::Hub(Engine& e, double now) {
   if (!unlocked(pick->name)) return Fail(2, "the character " + pick->name + " is locked");
   chosen_ = pick->name;
   tileChosen_ = Click(e, kTiles + std::string("/") + pick->name);
+}
+
+bool Autoplay::DismissNotice(Engine& e) {
+  Notice* notice = EngineSingleton<Notice>::In(e);
+  if (!notice || !notice->IsUp() || !notice->popup || !notice->popup->activeInHierarchy()) return false;
+  Object* ok = notice->popup->Find("Button_Ok");
+  if (!ok) ok = notice->popup->FindDeep("Button_Ok");
+  return Click(e, ok);
+}
+
+void Autoplay::NextShop(double now) {
+  shop_ = static_cast<Shop>(static_cast<int>(shop_) + 1);
+  walkStart_ = -1;
+  weaponWanted_.clear();
+  tapMisses_ = 0;
+  stageStart_ = now;  // the menu's bound counts from the latest shop or purchase
+}
+
+bool Autoplay::Spend(Engine& e, double now) {
+  DATA* store = EngineSingleton<DATA>::In(e);
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  if (!store || !home) return false;
+  if (dragHeld_) {  // the drag of the last step ends where it was held
+    e.input().Queue({InputEvent::PointerUp, {}, *dragHeld_});
+    dragHeld_.reset();
+    return true;
+  }
+  if (DismissNotice(e)) return true;
+  if (shop_ == Shop::Done) {
+    if (holdingsBefore_.is_null()) return false;
+    // The stay is over: what it bought, by the record.
+    const Json after = Holdings(store->playerData);
+    AutoplayVisit visit;
+    if (!lastVisit_) visit.beforeRun = static_cast<int>(runs_.size()) + 1;
+    for (const MyTalent& t : store->playerData.myTalent)
+      for (int r = RankIn(holdingsBefore_, t.ID) + 1; r <= t.CurrentLevel; ++r)
+        visit.bought.push_back("talent " + t.ID + " " + std::to_string(r));
+    for (auto& relic : after["relics"])
+      if (std::find(holdingsBefore_["relics"].begin(), holdingsBefore_["relics"].end(), relic) ==
+          holdingsBefore_["relics"].end())
+        visit.bought.push_back("relic " + relic.get<std::string>());
+    if (after["weapon"] != holdingsBefore_["weapon"] && !after["weapon"].get<std::string>().empty())
+      visit.bought.push_back("weapon " + after["weapon"].get<std::string>());
+    visit.spent = Json::object();
+    visit.wallet = Json::object();
+    for (const char* c : {"coin", "goldSoul", "keys"}) {
+      visit.spent[c] = std::max(0, holdingsBefore_[c].get<int>() - after[c].get<int>());
+      visit.wallet[c] = after[c];
+    }
+    for (const MyTalent& t : store->playerData.myTalent) visit.talentRanks += t.CurrentLevel;
+    visits_.push_back(std::move(visit));
+    holdingsBefore_ = Json();
+    Stick(e, Vec2(0));
+    if (lastVisit_) Fail(0, "");
+    return lastVisit_;
+  }
+  if (holdingsBefore_.is_null()) {
+    holdingsBefore_ = Holdings(store->playerData);
+    if (Object* player = e.FindWithTag("Player")) hubMiddle_ = Flat(player->position());
+  }
+  // A shop with nothing to buy is passed in the same step: a stay that buys nothing plays as the
+  // hub would without --spend.
+  while (shop_ != Shop::Done) {
+    const Shop at = shop_;
+    if (SpendAt(e, now)) return true;
+    if (shop_ == at) NextShop(now);
+  }
+  return Spend(e, now);
+}
+
+bool Autoplay::SpendAt(Engine& e, double now) {
+  switch (shop_) {
+    case Shop::Talents: return SpendTalents(e, now);
+    case Shop::Relics: return SpendRelics(e, now);
+    case Shop::Armoury: return SpendArmoury(e, now);
+    case Shop::Trader:
+      // The daily trader's place: once the hub has one, its deals are weighed here (a deal that
+      // turns a surplus into the currency of the shops above would send the bot round again).
+      return false;
+    case Shop::Done: break;
+  }
+  return false;
+}
+
+bool Autoplay::SpendTalents(Engine& e, double now) {
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  auto* talents = EngineSingleton<NewTalentManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!talents) return false;
+  const std::optional<NextRank> next = CheapestNextRank(e);
+  const bool affordable = next && next->price <= store->playerData.currency.coin && tapMisses_ <= kTapMisses;
+  if (home->panel() != "talent") return affordable && Click(e, kTalentTab);
+  if (talents->panelInfo && talents->panelInfo->blocksRaycasts) {
+    // The detail panel: buy when it offers the rank wanted, else close it.
+    Object* buy = e.Find(kTalentBuy);
+    const bool offered = affordable && buy && buy->activeInHierarchy() && talents->txtNameTalent &&
+                         talents->txtNameTalent->text == next->talent->nameTalent;
+    if (offered && Click(e, buy)) stageStart_ = now;
+    else Click(e, kTalentClose);
+    return true;
+  }
+  if (affordable) {
+    Tap(e, next->tile);
+    return true;
+  }
+  Click(e, kHomeTab);
+  NextShop(now);
+  return true;
+}
+
+bool Autoplay::SpendRelics(Engine& e, double now) {
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  auto* relics = EngineSingleton<Kavrel::RelicManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!relics) return false;
+  const bool canDraw =
+      store->playerData.currency.goldSoul >= Kavrel::RelicManager::kPrice && !relics->LockedNow().empty();
+  if (home->panel() == "relic") {
+    if (Active(e, kRelicRevealOk)) Click(e, kRelicRevealOk);  // the relic shown: on
+    else if (relics->isShow) return true;  // spinning, or flying to its tile
+    else if (canDraw && Click(e, kRelicDraw)) stageStart_ = now;
+    else Click(e, kRelicClose);
+    return true;
+  }
+  return canDraw && WalkTo(e, now, kRelicZone);
+}
+
+bool Autoplay::SpendArmoury(Engine& e, double now) {
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  auto* armoury = EngineSingleton<Kavrel::WeaponManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!armoury) return false;
+  if (weaponWanted_.empty()) {
+    auto next = NextWeapon(e);
+    if (!next || next->second > store->playerData.currency.keys) return false;
+    weaponWanted_ = next->first;  // one weapon a stay: the next one after it would replace it
+  }
+  MyWeapon* wanted = store->FindMyWeapon(weaponWanted_);
+  auto weapon = Kavrel::WeaponManager::FindWeaponSOByID(weaponWanted_, armoury->weaponSOs);
+  const bool toBuy = wanted && weapon && !wanted->isEquip && store->playerData.currency.keys >= weapon->price &&
+                     tapMisses_ <= kTapMisses;
+  if (home->panel() == "armoury") {
+    if (!toBuy) Click(e, kArmouryClose);
+    else if (Tap(e, e.Find(kArmouryRows + weaponWanted_ + "/Button"))) stageStart_ = now;
+    return true;
+  }
+  return toBuy && WalkTo(e, now, kArmouryZone);
+}
+
+bool Autoplay::WalkTo(Engine& e, double now, const std::string& zone) {
+  Object* player = e.FindWithTag("Player");
+  Object* goal = e.Find(zone);
+  if (!player || !goal) return false;
+  if (walkStart_ < 0) {
+    walkStart_ = now;
+    viaMiddle_ = glm::length(Flat(player->position()) - hubMiddle_) > kNearMiddle;
+  }
+  if (now - walkStart_ > kWalkBound) {
+    Stick(e, Vec2(0));
+    return false;
+  }
+  const Vec2 p = Flat(player->position());
+  if (viaMiddle_ && glm::length(hubMiddle_ - p) <= kNearMiddle) viaMiddle_ = false;
+  const Vec2 to = viaMiddle_ ? hubMiddle_ : Flat(goal->position());
+  nextAction_ = now + kSteerPace;
+  if (!viaMiddle_ && glm::length(to - p) <= kAtZone) {
+    Stick(e, Vec2(0));  // there: the zone opens its screen after its wait
+    return true;
+  }
+  Stick(e, StickFor(*player, Unit(to - p)));
+  return true;
+}
+
+bool Autoplay::Tap(Engine& e, Object* o) {
+  if (!o || !o->activeInHierarchy()) return false;
+  std::optional<Vec2> at = ScreenCenterOf(*o);
+  if (!at) return false;
+  Graphic* hit = e.ServerOf<UiServer>().HitTest(*at);
+  if (hit && Within(&hit->object(), *o)) {
+    tapMisses_ = 0;
+    return Click(e, o);
+  }
+  ++tapMisses_;
+  // Out of its scroll view, or under what lies over the view's edge (the home view's stick): a
+  // drag from the view's middle brings it toward the middle.
+  ScrollRect* scroll = nullptr;
+  for (Object* p = o->parent(); p && !scroll; p = p->parent()) scroll = p->GetComponent<ScrollRect>();
+  RectTransform* view = scroll ? scroll->viewRect() : nullptr;
+  if (!view) return false;
+  const Rect shown = view->ScreenRect();
+  if (std::abs(shown.center().y - at->y) < 0.1f * shown.height()) return false;  // in the middle, and covered
+  Vec2 move = shown.center() - *at;
+  move.y = std::clamp(move.y, -0.4f * shown.height(), 0.4f * shown.height());
+  move.x = 0;
+  const Vec2 from = shown.center() - move * 0.5f;
+  e.input().Queue({InputEvent::PointerDown, {}, from});
+  e.input().Queue({InputEvent::PointerMove, {}, from + move});
+  dragHeld_ = from + move;
+  return false;
 }
 
 void Autoplay::Play(Engine& e, double now) {
@@ -295,14 +614,7 @@ void Autoplay::Play(Engine& e, double now) {
   want = Unit(want);
   heading_ = want;
 
-  // The mover turns the stick by the isometric view; turn the wanted world direction back.
-  Vec2 stick = want;
-  if (auto* mover = player->GetComponent<Pellacore::Tamblewick::Actors::TamblewickMover>(); mover && mover->isometric) {
-    static const Quat kIso = EulerDegrees({0, 45, 0});
-    Vec3 s = glm::inverse(kIso) * Vec3(want.x, 0, want.y);
-    stick = Unit({s.x, s.z});
-  }
-  Stick(e, stick);
+  Stick(e, StickFor(*player, want));
   if (dash && !dashHeld_) {
     in.Queue({InputEvent::KeyDown, "GamepadSouth"});
     dashHeld_ = true;
@@ -400,7 +712,10 @@ void Autoplay::AfterFrame(Engine& e) {
     Stage next = StageOf(scene);
     if (stage_ == Stage::Run && next != Stage::Run && !runs_.empty()) {
       runs_.back().ended = true;
-      if (next == Stage::Hub && static_cast<int>(runs_.size()) >= options_.runs) return Fail(0, "");
+      if (next == Stage::Hub && static_cast<int>(runs_.size()) >= options_.runs) {
+        if (!options_.spend) return Fail(0, "");
+        lastVisit_ = true;  // one more stay in the shops, then the session ends
+      }
     }
     if (next == Stage::Run && stage_ != Stage::Run) {
       AutoplayRun run;
@@ -418,6 +733,13 @@ void Autoplay::AfterFrame(Engine& e) {
       cardsSince_ = -1;
       driving_ = false;
       nextRideAt_ = 0;
+    }
+    if (next == Stage::Hub && options_.spend) {
+      shop_ = Shop::Talents;
+      holdingsBefore_ = Json();
+      walkStart_ = -1;
+      weaponWanted_.clear();
+      dragHeld_.reset();
     }
     scene_ = scene;
     stage_ = next;
@@ -463,6 +785,11 @@ Json Autoplay::Result() const {
   Json all = Json::array();
   for (auto& r : runs_) all.push_back(r.ToJson());
   j["runs"] = std::move(all);
+  if (options_.spend) {
+    Json visits = Json::array();
+    for (auto& v : visits_) visits.push_back(v.ToJson());
+    j["hubVisits"] = std::move(visits);
+  }
   return j;
 }
 

@@ -9,6 +9,13 @@
 // enemies, stands still while one is close enough for the automatic attack, walks to loot boxes
 // and save areas, dashes out of a surround, takes a car through a thick horde and picks level-up
 // cards by a fixed priority (CardPriority). A return to the hub counts a run.
+//
+// With --spend it shops in the hub before every run and once more after the last, through the
+// screens' own buttons and zones: the cheapest next talent rank while the coins cover one, then
+// relic draws while the gold souls do, then the armoury's next weapon. It taps only what a finger
+// would reach (a tile scrolled out of view is dragged into it first) and closes what the hub
+// shows on the way (a notice, the relic reveal). A stay with nothing to buy passes every shop in
+// one step, so it plays exactly as the hub does without --spend.
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +40,7 @@ struct AutoplayOptions {
   bool continueRun = false;
   std::string character;  // empty: the first unlocked tile
   int runs = 1;
+  bool spend = false;
 };
 
 // One run as the bot saw it; absent where the game does not tell it yet.
@@ -47,6 +55,18 @@ struct AutoplayRun {
   std::optional<int> damageDealt;        // the record's lifetime damage dealt, since the run began
   std::vector<std::string> levelUpPicks; // the options chosen, in order
   bool ended = false;  // back in the hub
+  platform::Json ToJson() const;
+};
+
+// One stay in the hub with --spend, as the record showed it before and after.
+struct AutoplayVisit {
+  // The run it led into, from 1; none after the last run.
+  std::optional<int> beforeRun;
+  // "talent ID RANK" (in the record's order), then "relic ID", then "weapon ID".
+  std::vector<std::string> bought;
+  // The currencies paid, the balances left and every talent rank owned afterwards.
+  platform::Json spent, wallet;
+  int talentRanks = 0;
   platform::Json ToJson() const;
 };
 
@@ -82,6 +102,21 @@ class Autoplay {
   enum class Stage { Splash, Hub, Run };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
+  // The hub's shops, in the order --spend visits them.
+  enum class Shop { Talents, Relics, Armoury, Trader, Done };
+  // One step of the shopping; false once this stay has nothing left to buy.
+  bool Spend(platform::Engine& e, double now);
+  void NextShop(double now);
+  // One step in the current shop; false when it has nothing (more) to sell.
+  bool SpendAt(platform::Engine& e, double now);
+  bool SpendTalents(platform::Engine& e, double now);
+  bool SpendRelics(platform::Engine& e, double now);
+  bool SpendArmoury(platform::Engine& e, double now);
+  // Steers the player to a zone's middle and holds still there; false when it cannot get there.
+  bool WalkTo(platform::Engine& e, double now, const std::string& zone);
+  // A click where a finger would land on `o`, or first a drag that brings it into its scroll view.
+  bool Tap(platform::Engine& e, platform::Object* o);
+  bool DismissNotice(platform::Engine& e);
   void Play(platform::Engine& e, double now);
   // The cards and the end screen; true while one of them holds the run.
   bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
@@ -108,6 +143,22 @@ class Autoplay {
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
+  // --spend: the shop of this stay, what the record held as its shopping began, the stays so far.
+  Shop shop_ = Shop::Done;
+  platform::Json holdingsBefore_;
+  std::vector<AutoplayVisit> visits_;
+  // The runs are over: the session ends after this stay.
+  bool lastVisit_ = false;
+  // The armoury's next weapon, chosen as its shop opens.
+  std::string weaponWanted_;
+  // The walk to a shop's zone: when it began, and whether it goes by the hub's middle (where the
+  // player stood as the stay began) first.
+  double walkStart_ = -1;
+  bool viaMiddle_ = false;
+  platform::Vec2 hubMiddle_{0};
+  // Taps of this shop that found their button out of reach, and a scroll drag held for the next step.
+  int tapMisses_ = 0;
+  std::optional<platform::Vec2> dragHeld_;
   std::optional<int> lastHealth_;
   platform::Handle<platform::Object> player_;  // the player, held between readings
   std::optional<int> exitCode_;

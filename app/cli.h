@@ -39,6 +39,8 @@ struct Options {
   bool continueRun = false;  // accept the hub's offer to resume an unfinished run
   std::string character;     // the character to play, by asset name; the first unlocked without it
   int runs = 1;
+  // --spend: buys in the hub before every run and after the last
+  bool spend = false;
   std::string result;        // --result FILE: the JSON summary written at exit
 };
 

@@ -36,6 +36,7 @@ TEST(AutoplayOptions, BelongTogetherAndAreChecked) {
   for (auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{"--result", "r.json"}, "belong to --autoplay"},
            {{"--character", "1_Rookies"}, "belong to --autoplay"},
+           {{"--spend"}, "belong to --autoplay"},
            {{"--autoplay", "--runs", "0"}, "--runs 0: expected a number of runs"},
            {{"--autoplay", "--runs", "x"}, "--runs x"},
            {{"--autoplay", "--result"}, "--result needs a value"},
@@ -49,6 +50,8 @@ TEST(AutoplayOptions, BelongTogetherAndAreChecked) {
   }
   Options o = ParseOptions({"--autoplay", "--continue", "--character", "3_Medic", "--runs", "4", "--result", "r.json"});
   EXPECT_TRUE(o.autoplay && o.continueRun);
+  EXPECT_FALSE(o.spend);
+  EXPECT_TRUE(ParseOptions({"--autoplay", "--spend"}).spend);
   EXPECT_EQ(o.character, "3_Medic");
   EXPECT_EQ(o.runs, 4);
   EXPECT_EQ(o.result, "r.json");
