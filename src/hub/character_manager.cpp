@@ -4,6 +4,7 @@
 
 #include "control/input_channel.h"
 #include "hub/achivement_so.h"
+#include "hub/screen_parts.h"
 #include "platform/core/services.h"
 #include "platform/render/renderers.h"
 #include "progress/data.h"
@@ -46,20 +47,9 @@ void CharacterManager::OnStart() {
 
 namespace {
 void Click() { PlaySound("Click"); }
-Image* ImageAt(Object* o, std::string_view path) {
-  Object* at = o ? o->Find(path) : nullptr;
-  return at ? at->GetComponent<Image>() : nullptr;
-}
+using hubparts::ImageAt;
+using hubparts::RemoveChildren;
 }  // namespace
-
-void CharacterManager::RemoveChildren(Object* parent) {
-  if (!parent) return;
-  auto children = parent->children();
-  for (Object* c : children) {
-    c->SetParent(nullptr, false);
-    c->engine().Destroy(c);
-  }
-}
 
 bool CharacterManager::IsUnlocked(const CharacterSO& character) const {
   MyCharacter* entry = DATA::d ? DATA::d->FindMyCharacter(character.name()) : nullptr;

@@ -52,8 +52,6 @@ class CharacterManager : public platform::Component {
   void OnDestroy() override;
 
  private:
-  // Detached first, so that the parent lists only the new children at once.
-  static void RemoveChildren(platform::Object* parent);
   // A line of the bonus group from the template, tall enough for every line of its text.
   void AddLine(const std::string& text);
 };

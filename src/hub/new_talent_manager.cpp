@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hub/screen_parts.h"
 #include "platform/core/services.h"
 #include "platform/ui/ui_server.h"
 #include "progress/currency_ui.h"
@@ -47,15 +48,7 @@ void NewTalentManager::Describe(TypeBuilder<NewTalentManager>& t) {
 
 namespace {
 
-void RemoveChildren(Object* parent) {
-  if (!parent) return;
-  auto children = parent->children();
-  for (Object* c : children) {
-    // Detached first: the old tiles take no tap and no layout while they wait to be destroyed.
-    c->SetParent(nullptr, false);
-    c->engine().Destroy(c);
-  }
-}
+using hubparts::RemoveChildren;
 
 template <class T>
 T* At(Object* o, std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include "control/input_channel.h"
 #include "hub/new_home.h"
+#include "hub/screen_parts.h"
 #include "platform/core/services.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
@@ -38,24 +39,11 @@ void RelicManager::OnDestroy() {
 }
 
 namespace {
-Text* TextAt(Object* o, std::string_view path) {
-  Object* at = o ? o->Find(path) : nullptr;
-  return at ? at->GetComponent<Text>() : nullptr;
-}
-Image* ImageAt(Object* o, std::string_view path) {
-  Object* at = o ? o->Find(path) : nullptr;
-  return at ? at->GetComponent<Image>() : nullptr;
-}
+using hubparts::ImageAt;
+using hubparts::RemoveChildren;
+using hubparts::TextAt;
 void SetActiveAt(Object* o, std::string_view path, bool on) {
   if (Object* at = o ? o->Find(path) : nullptr) at->SetActive(on);
-}
-void RemoveChildren(Object* parent) {
-  if (!parent) return;
-  auto children = parent->children();
-  for (Object* c : children) {
-    c->SetParent(nullptr, false);
-    c->engine().Destroy(c);
-  }
 }
 // Fades a group in (taking the touches) or out (letting them through at once).
 void FadeGroup(CanvasGroup& group, bool in, float seconds) {

@@ -3,6 +3,7 @@
 #include "combat/res.h"
 #include "control/input_channel.h"
 #include "hub/new_home.h"
+#include "hub/screen_parts.h"
 #include "platform/core/services.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
@@ -35,22 +36,9 @@ void WeaponManager::OnDestroy() {
 }
 
 namespace {
-Text* TextAt(Object* o, std::string_view path) {
-  Object* at = o ? o->Find(path) : nullptr;
-  return at ? at->GetComponent<Text>() : nullptr;
-}
-Image* ImageAt(Object* o, std::string_view path) {
-  Object* at = o ? o->Find(path) : nullptr;
-  return at ? at->GetComponent<Image>() : nullptr;
-}
-void RemoveChildren(Object* parent) {
-  if (!parent) return;
-  auto children = parent->children();
-  for (Object* c : children) {
-    c->SetParent(nullptr, false);
-    c->engine().Destroy(c);
-  }
-}
+using hubparts::ImageAt;
+using hubparts::RemoveChildren;
+using hubparts::TextAt;
 std::string Stats(WeaponSO& w) {
   std::string s = "Damage " + std::to_string(w.damage) + "   Range " + ShortestNumber(w.AuthoredRange()) + "   ";
   return s + (w.ammoDurability >= GunManager::kNeverWears ? "Never wears" : std::to_string(w.ammoDurability) + " uses");
