@@ -20,6 +20,17 @@ bool Accepts(const btCollisionObject* co, uint32_t mask, bool triggers, const bt
   return triggers || p->kind != Participant::Trigger;
 }
 
+// Each convex part of a collider in the world, with its place and its index (-1 for a collider of
+// one shape), as the exact tests take them.
+template <typename F>
+void ForEachPart(const btCollisionObject* co, F&& test) {
+  const btCollisionShape* shape = co->getCollisionShape();
+  if (!shape->isCompound()) return test(shape, co->getWorldTransform(), -1);
+  auto* compound = static_cast<const btCompoundShape*>(shape);
+  for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    test(compound->getChildShape(i), co->getWorldTransform() * compound->getChildTransform(i), i);
+}
+
 // A ray through the broadphase with exact tests for boxes and spheres (most of what a ray meets)
 // and Bullet's general convex cast for every other shape. A ray that starts inside a shape does
 // not hit it.
@@ -59,14 +70,7 @@ struct RayProbe : btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!Accepts(co, mask, triggers, exclude)) return true;
-    const btCollisionShape* shape = co->getCollisionShape();
-    if (shape->isCompound()) {
-      auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        Test(co, compound->getChildShape(i), co->getWorldTransform() * compound->getChildTransform(i), i);
-    } else {
-      Test(co, shape, co->getWorldTransform(), -1);
-    }
+    ForEachPart(co, [&](const btCollisionShape* shape, const btTransform& t, int part) { Test(co, shape, t, part); });
     return true;
   }
 
@@ -277,14 +281,7 @@ struct SweepProbe : btBroadphaseRayCallback {
       const Object* owner = OwnerOf(*ParticipantOf(co));
       if (owner == caster || impl.Ignores(owner, caster)) return true;
     }
-    const btCollisionShape* shape = co->getCollisionShape();
-    if (shape->isCompound()) {
-      auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        Test(co, compound->getChildShape(i), co->getWorldTransform() * compound->getChildTransform(i), i);
-    } else {
-      Test(co, shape, co->getWorldTransform(), -1);
-    }
+    ForEachPart(co, [&](const btCollisionShape* shape, const btTransform& t, int part) { Test(co, shape, t, part); });
     return true;
   }
 
