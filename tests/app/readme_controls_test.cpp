@@ -17,6 +17,8 @@
 #include "combat/skill_so.h"
 #include "combat/weapon_so.h"
 #include "engine_fixture.h"
+#include "hub/relic_manager.h"
+#include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_server.h"
@@ -64,8 +66,18 @@ std::vector<std::string> Filled(const std::string& path, std::string& unknown) {
     std::sort(values.begin(), values.end());
   } else if (m[1] == "n") {
     values = {"0", "1"};  // the panel is opened with two weapons and two skills
-  } else if (m[1] == "k") {
+  } else if (m[1] == "k" || m[1] == "row") {
     values = {"1", "2", "3"};
+  } else if (m[1] == "i") {
+    values = {"0", "1"};  // a row's next tile for a new player, and one it cannot buy yet
+  } else if (m[1] == "weapon") {
+    for (const char* w : {"BaseballBat", "Pistol", "Uzi", "Shotgun", "Rifle", "AK47", "Sniper"}) values.push_back(w);
+  } else if (m[1] == "relic") {
+    // The relics a script line can name: those without a space in their asset name.
+    for (auto& f : fs::directory_iterator(testkit::GameContent() / "resources" / "Relic"))
+      if (f.path().extension() == ".json" && f.path().stem().string().find(' ') == std::string::npos)
+        values.push_back(f.path().stem().string());
+    std::sort(values.begin(), values.end());
   } else {
     unknown = m[0];
     return {};
@@ -115,16 +127,84 @@ class ReadmeControls : public testkit::SceneTest {
     return t ? t->text : "<no text at " + path + ">";
   }
 
-  // Where a path is clicked: its scene, the record the data folder holds first, and what is opened
-  // before the click (with ADD_FAILURE when that fails). The longest matching prefix counts.
+  // Where a path is clicked: its scene, the record the data folder holds first (a new player's
+  // changed by `record`; none without it), and what is opened before the click (with ADD_FAILURE
+  // when that fails). The longest matching prefix counts.
   struct Place {
     std::string name;
     std::string prefix;
     std::string scene;
-    bool unfinishedRun = false;
+    std::function<void(PlayerData&)> record;
     std::function<bool(ReadmeControls&)> open;
   };
+  static void UnfinishedRun(PlayerData& record) {
+    record.inGameSave.isInGame = true;
+    record.inGameSave.timeRemaining = 300;
+    record.inGameSave.activeCharacter = "1_Rookies";
+  }
+  static void Coins(PlayerData& record) { record.currency.coin = 5000; }
+  // A relic to click on the grid and the gold souls of one draw.
+  static void SpearheadAndADraw(PlayerData& record) {
+    record.myRelic.push_back({"Spearhead", true, false});
+    record.currency.goldSoul = Kavrel::RelicManager::kPrice;
+  }
   static bool Nothing(ReadmeControls&) { return true; }
+  static bool TalentPanel(ReadmeControls& t) {
+    if (!t.Click("Canvas/HomeView/TabBar/BtnTalent")) return false;
+    t.RunFor(0.5);  // the rows' next tiles are marked 50 and 100 ms after the rows are made
+    return true;
+  }
+  // The third row lies below the list's view; a player drags the list up to reach it.
+  static bool TalentRow3(ReadmeControls& t) {
+    if (!TalentPanel(t)) return false;
+    Object* list = t.engine->Find("Canvas/PanelTalent/Window/Scroll");
+    std::optional<Vec2> at = list ? ScreenCenterOf(*list) : std::nullopt;
+    if (!at) {
+      ADD_FAILURE() << "the talent list has no place on the screen";
+      return false;
+    }
+    t.engine->input().Queue({InputEvent::PointerDown, {}, *at});
+    for (int step = 1; step <= 10; ++step) {
+      t.engine->input().Queue({InputEvent::PointerMove, {}, *at + Vec2(0, 60.0f * step)});
+      t.engine->Frame(testkit::kFrame);
+    }
+    t.engine->input().Queue({InputEvent::PointerUp, {}, *at + Vec2(0, 600)});
+    t.RunFor(1.0);  // until the list has stopped
+    return true;
+  }
+  static bool TalentDetail(ReadmeControls& t) {
+    if (!TalentPanel(t) || !t.Click("Canvas/PanelTalent/Window/Scroll/Content/GroupTalent1/TalentID0")) return false;
+    t.RunFor(0.3);
+    return true;
+  }
+  // Opens a hub screen with the operation its zone in the yard calls.
+  template <class Screen>
+  static bool OpenScreen(ReadmeControls& t, const std::string& path, const char* operation) {
+    Object* o = t.engine->Find(path);
+    auto* screen = o ? o->GetComponent<Screen>() : nullptr;
+    if (!screen || !t.engine->CallOperation(*screen, operation)) {
+      ADD_FAILURE() << "no " << operation << " on \"" << path << "\"";
+      return false;
+    }
+    t.RunFor(0.5);
+    return true;
+  }
+  static bool Armoury(ReadmeControls& t) {
+    return OpenScreen<Kavrel::WeaponManager>(t, "Canvas/PanelArmoury", "OpenArmoury");
+  }
+  static bool RelicScreen(ReadmeControls& t) {
+    return OpenScreen<Kavrel::RelicManager>(t, "Canvas/PanelRelic", "OpenRelic");
+  }
+  static bool RelicDetail(ReadmeControls& t) {
+    if (!RelicScreen(t) || !t.Click("Canvas/PanelRelic/Window/Grid/Spearhead")) return false;
+    t.RunFor(0.3);
+    return true;
+  }
+  static bool RelicReveal(ReadmeControls& t) {
+    if (!RelicScreen(t) || !t.Click("Canvas/PanelRelic/Window/BtnUnlock")) return false;
+    t.RunFor(2.6);  // the card spins for 2 s after a 0.2 s pause; then its OK shows
+    return true;
+  }
   static bool CharacterPanel(ReadmeControls& t) {
     if (!t.Click("Canvas/HomeView/BtnPlay")) return false;
     t.RunFor(0.5);
@@ -166,15 +246,22 @@ class ReadmeControls : public testkit::SceneTest {
   }
   static const std::vector<Place>& Places() {
     static const std::vector<Place> places = {
-        {"Hub", "Canvas/HomeView/", "NewHome", false, Nothing},
-        {"CharacterPanel", "Canvas/PanelCharacter/", "NewHome", false, CharacterPanel},
-        {"UnfinishedRunQuestion", "Canvas/Notice/popupConfirm/", "NewHome", true, CharacterPanel},
-        {"Run", "Canvas/RunUI/BtnPause", "Main", false, Nothing},
-        {"PausePanel", "Canvas/RunUI/Pause/Window/", "Main", false, PausePanel},
-        {"WeaponDetail", "Canvas/RunUI/Pause/Detail/", "Main", false, WeaponDetail},
-        {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", false, LevelUpCards},
-        {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", false, PickedCard},
-        {"EndScreen", "Canvas/RunUI/Gameover/", "Main", false, EndScreen},
+        {"Hub", "Canvas/HomeView/", "NewHome", nullptr, Nothing},
+        {"CharacterPanel", "Canvas/PanelCharacter/", "NewHome", nullptr, CharacterPanel},
+        {"UnfinishedRunQuestion", "Canvas/Notice/popupConfirm/", "NewHome", UnfinishedRun, CharacterPanel},
+        {"TalentPanel", "Canvas/PanelTalent/Window/Scroll/", "NewHome", Coins, TalentPanel},
+        {"TalentRow3", "Canvas/PanelTalent/Window/Scroll/Content/GroupTalent3/", "NewHome", Coins, TalentRow3},
+        {"TalentDetail", "Canvas/PanelTalent/Window/Info/", "NewHome", Coins, TalentDetail},
+        {"Armoury", "Canvas/PanelArmoury/", "NewHome", nullptr, Armoury},
+        {"RelicScreen", "Canvas/PanelRelic/Window/", "NewHome", SpearheadAndADraw, RelicScreen},
+        {"RelicDetail", "Canvas/PanelRelic/Detail/", "NewHome", SpearheadAndADraw, RelicDetail},
+        {"RelicReveal", "Canvas/PanelRelic/Reveal/", "NewHome", SpearheadAndADraw, RelicReveal},
+        {"Run", "Canvas/RunUI/BtnPause", "Main", nullptr, Nothing},
+        {"PausePanel", "Canvas/RunUI/Pause/Window/", "Main", nullptr, PausePanel},
+        {"WeaponDetail", "Canvas/RunUI/Pause/Detail/", "Main", nullptr, WeaponDetail},
+        {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", nullptr, LevelUpCards},
+        {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", nullptr, PickedCard},
+        {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
     };
     return places;
   }
@@ -189,11 +276,9 @@ class ReadmeControls : public testkit::SceneTest {
   bool Prepare(const Place& place, int index) {
     engine.reset();
     config = testkit::GameConfig("readme-" + std::to_string(index));
-    if (place.unfinishedRun) {
+    if (place.record) {
       PlayerData record = PlayerData::NewPlayer();
-      record.inGameSave.isInGame = true;
-      record.inGameSave.timeRemaining = 300;
-      record.inGameSave.activeCharacter = "1_Rookies";
+      place.record(record);
       if (!WriteFileAtomic(config.dataFolder / "PlayerData.json", record.ToJson())) {
         ADD_FAILURE() << "the record could not be written";
         return false;
@@ -205,8 +290,8 @@ class ReadmeControls : public testkit::SceneTest {
   }
 };
 
-// Every path of the tables is one this test can reach: its panel is known and its placeholders
-// have values.
+// Every path of the tables is one this test can reach: its placeholders have values and each path
+// they fill is on a known panel.
 TEST_F(ReadmeControls, EveryPathOfTheTablesIsOnAKnownPanel) {
   std::vector<std::string> paths = ReadmeControlPaths();
   ASSERT_FALSE(paths.empty()) << "no table of controls found in README.md";
@@ -214,8 +299,9 @@ TEST_F(ReadmeControls, EveryPathOfTheTablesIsOnAKnownPanel) {
     std::string unknown;
     EXPECT_FALSE(Filled(documented, unknown).empty() || !unknown.empty())
         << "README.md: " << documented << ": this test has no values for " << unknown;
-    EXPECT_NE(PlaceOf(documented), nullptr)
-        << "README.md: " << documented << ": this test does not know which panel it is on (Places())";
+    for (const std::string& path : Filled(documented, unknown))
+      EXPECT_NE(PlaceOf(path), nullptr) << "README.md: " << documented << " as " << path
+                                        << ": this test does not know which panel it is on (Places())";
   }
 }
 
@@ -227,11 +313,27 @@ TEST_P(ReadmeControlsOn, EveryPathOfThePanelTakesAClick) {
   const Place& here = Places()[GetParam()];
   int index = 0;
   for (const std::string& documented : ReadmeControlPaths()) {
-    if (PlaceOf(documented) != &here) continue;
     std::string unknown;
     for (const std::string& path : Filled(documented, unknown)) {
+      if (PlaceOf(path) != &here) continue;  // placeholders may fill a path onto another panel
       SCOPED_TRACE("README.md: " + documented + " as " + path);
-      if (!Prepare(here, index++) || !Click(path)) continue;
+      if (!Prepare(here, index++)) continue;
+      // The buy button of the weapon in hand is switched off: it reads EQUIPPED and takes no click.
+      static const std::regex armouryBuy("Canvas/PanelArmoury/Window/List/Rows/([^/]+)/Button");
+      std::smatch weaponOfRow;
+      if (std::regex_match(path, weaponOfRow, armouryBuy) && DATA::d) {
+        const MyWeapon* entry = DATA::d->FindMyWeapon(weaponOfRow[1].str());
+        ASSERT_NE(entry, nullptr) << "the record has no entry for " << weaponOfRow[1];
+        if (entry->isEquip) {
+          Object* o = engine->Find(path);
+          auto* button = o ? o->GetComponent<Button>() : nullptr;
+          ASSERT_NE(button, nullptr) << "no button at \"" << path << "\"";
+          EXPECT_FALSE(button->interactable);
+          EXPECT_EQ(TextAt(path + "/txtPrice"), "EQUIPPED");
+          continue;
+        }
+      }
+      if (!Click(path)) continue;
       // A weapon row opens the detail of its own slot.
       const std::string rows = "Canvas/RunUI/Pause/Window/Weapons/";
       if (path.rfind(rows, 0) == 0) {
