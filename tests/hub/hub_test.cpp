@@ -8,6 +8,7 @@
 
 #include "control/input_channel.h"
 #include "engine_fixture.h"
+#include "hub/hub_fixture.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
 #include "platform/core/engine.h"
@@ -26,19 +27,11 @@ namespace fs = std::filesystem;
 using Kavrel::GamePlayManager;
 using Kavrel::NewHome;
 
-class Hub : public testkit::SceneTest {
+class Hub : public testkit::HubTest {
  protected:
-  Hub() {
-    holdout::RegisterAllTypes();
+  Hub() : HubTest("hub-") {
     Log::SetEnabled(true);
     Log::Clear();
-    config = testkit::GameConfig("hub-" + testkit::TestName());
-  }
-  // A record already on disk, as an earlier session left it.
-  void Saved(const std::function<void(PlayerData&)>& change) {
-    PlayerData record = PlayerData::NewPlayer();
-    change(record);
-    ASSERT_TRUE(WriteFileAtomic(config.dataFolder / "PlayerData.json", record.ToJson()));
   }
   void Open() {
     testkit::SceneTest::Open("NewHome");
@@ -47,19 +40,6 @@ class Hub : public testkit::SceneTest {
     hub = NewHome::instance;
     chars = CharacterManager::instance;
     ASSERT_TRUE(hub && chars && DATA::d);
-  }
-  PlayerData OnDisk() {
-    auto text = ReadTextFile(config.dataFolder / "PlayerData.json");
-    EXPECT_TRUE(text) << "the record was saved";
-    auto record = PlayerData::FromJson(text.value_or(""));
-    EXPECT_TRUE(record);
-    return record.value_or(PlayerData());
-  }
-  PlayerData& record() { return DATA::d->playerData; }
-  Object* At(const std::string& path) {
-    Object* o = engine->Find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
   }
   Object* Tile(const std::string& name) { return At("Canvas/PanelCharacter/Details/Tiles/" + name); }
   std::vector<std::string> BonusLines() {

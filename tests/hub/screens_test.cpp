@@ -11,6 +11,7 @@
 #include "combat/res.h"
 #include "control/input_channel.h"
 #include "engine_fixture.h"
+#include "hub/hub_fixture.h"
 #include "hub/character_manager.h"
 #include "hub/new_home.h"
 #include "hub/relic_manager.h"
@@ -33,22 +34,14 @@ using Kavrel::WeaponManager;
 
 const std::vector<std::string> kWeapons = {"BaseballBat", "Pistol", "Uzi", "Shotgun", "Rifle", "AK47", "Sniper"};
 
-class Screens : public testkit::SceneTest {
+class Screens : public testkit::HubTest {
  public:
-  Screens() {
-    holdout::RegisterAllTypes();
+  Screens() : HubTest("screens-") {
     Log::SetEnabled(true);
     Log::Clear();
-    Fresh("");
   }
   // A new data folder (for each case of a table).
   void Fresh(const std::string& suffix) { config = testkit::GameConfig("screens-" + testkit::TestName() + suffix); }
-  // A record already on disk, as an earlier session left it.
-  void Saved(const std::function<void(PlayerData&)>& change) {
-    PlayerData record = PlayerData::NewPlayer();
-    change(record);
-    ASSERT_TRUE(WriteFileAtomic(config.dataFolder / "PlayerData.json", record.ToJson()));
-  }
   void Open() {
     testkit::SceneTest::Open("NewHome");
     Log::SetEnabled(true);  // the scene utility switched the log off as it woke
@@ -58,28 +51,7 @@ class Screens : public testkit::SceneTest {
     relics = RelicManager::Instance;
     ASSERT_TRUE(hub && armoury && relics && DATA::d);
   }
-  PlayerData OnDisk() {
-    auto text = ReadTextFile(config.dataFolder / "PlayerData.json");
-    EXPECT_TRUE(text) << "the record was saved";
-    auto record = PlayerData::FromJson(text.value_or(""));
-    EXPECT_TRUE(record);
-    return record.value_or(PlayerData());
-  }
-  PlayerData& record() { return DATA::d->playerData; }
-  Object* At(const std::string& path) {
-    Object* o = engine->Find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
   void Frame() { engine->Frame(testkit::kFrame); }
-  // A finger's tap on the centre of a UI object, delivered at the next frame.
-  void Tap(Object* o) {
-    ASSERT_NE(o, nullptr);
-    auto at = ScreenCenterOf(*o);
-    ASSERT_TRUE(at) << o->name;
-    engine->input().Queue({InputEvent::PointerDown, {}, *at});
-    engine->input().Queue({InputEvent::PointerUp, {}, *at});
-  }
   bool PlayerFrozen() { return !Pellacore::Tamblewick::Actors::InputChannel::Shared()->IsActive; }
   bool NoticeSays(const std::string& text) {
     Object* popup = Notice::notice->popup.get();
@@ -311,28 +283,28 @@ TEST_F(Screens, TapsInOneFrameBuyAtMostOnce) {
   const Case cases[] = {
       {"the same buy button twice",
        [](Screens& t) {
-         t.Tap(&t.BuyButton("Uzi")->object());
-         t.Tap(&t.BuyButton("Uzi")->object());
+         t.QueueTap(&t.BuyButton("Uzi")->object());
+         t.QueueTap(&t.BuyButton("Uzi")->object());
        },
        keys - 60, "Uzi"},
       {"two buy buttons",
        [](Screens& t) {
-         t.Tap(&t.BuyButton("Uzi")->object());
-         t.Tap(&t.BuyButton("Shotgun")->object());
+         t.QueueTap(&t.BuyButton("Uzi")->object());
+         t.QueueTap(&t.BuyButton("Shotgun")->object());
        },
        keys - 60, "Uzi"},
       {"the close button, then a buy button",
        [](Screens& t) {
-         t.Tap(t.At("Canvas/PanelArmoury/Window/BtnClose"));
-         t.Tap(&t.BuyButton("Uzi")->object());
+         t.QueueTap(t.At("Canvas/PanelArmoury/Window/BtnClose"));
+         t.QueueTap(&t.BuyButton("Uzi")->object());
        },
        keys, "BaseballBat"},
       {"the first row's button twice, where the rebuilt rows lie before they are laid out",
        [](Screens& t) {
          t.BuyButton("Pistol")->Press();  // the bat is for sale again, for nothing
          t.RunFor(0.1);
-         t.Tap(&t.BuyButton("BaseballBat")->object());
-         t.Tap(&t.BuyButton("BaseballBat")->object());
+         t.QueueTap(&t.BuyButton("BaseballBat")->object());
+         t.QueueTap(&t.BuyButton("BaseballBat")->object());
        },
        keys - 20, "BaseballBat"},
   };
@@ -621,8 +593,8 @@ TEST_F(Screens, TwoTapsOnTheDrawInOneFrameDrawOnce) {
   Saved([](PlayerData& r) { r.currency.goldSoul = 200; });
   Open();
   OpenRelics();
-  Tap(&relics->btnUnlock->object());
-  Tap(&relics->btnUnlock->object());
+  QueueTap(&relics->btnUnlock->object());
+  QueueTap(&relics->btnUnlock->object());
   Frame();
   RunFor(0.5);
   EXPECT_EQ(record().currency.goldSoul, 150);

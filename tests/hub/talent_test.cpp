@@ -15,6 +15,7 @@
 
 #include "combat/talent_so.h"
 #include "engine_fixture.h"
+#include "hub/hub_fixture.h"
 #include "hub/new_home.h"
 #include "hub/new_talent_manager.h"
 #include "platform/core/engine.h"
@@ -36,27 +37,18 @@ using Tile = NewTalentManager::TalentPersonal;
 constexpr const char* kTiles = "Canvas/PanelTalent/Window/Scroll/Content/";
 constexpr const char* kCard = "Canvas/PanelTalent/Window/Info/Card/";
 
-class Talents : public testkit::SceneTest {
+class Talents : public testkit::HubTest {
  public:
-  Talents() {
-    holdout::RegisterAllTypes();
-    config = testkit::GameConfig("talents-" + testkit::TestName());
-  }
+  Talents() : HubTest("talents-") {}
   // A record already on disk, as an earlier session left it: a player of this talent tree unless
   // the change says otherwise.
   void Saved(const std::function<void(PlayerData&)>& change) {
-    PlayerData record = PlayerData::NewPlayer();
-    record.initNewTalent = true;
-    change(record);
-    ASSERT_TRUE(WriteFileAtomic(File(), record.ToJson()));
+    HubTest::Saved([&](PlayerData& record) {
+      record.initNewTalent = true;
+      change(record);
+    });
   }
-  std::filesystem::path File() const { return config.dataFolder / "PlayerData.json"; }
-  std::string FileText() { return ReadTextFile(File()).value_or(""); }
-  PlayerData OnDisk() {
-    auto record = PlayerData::FromJson(FileText());
-    EXPECT_TRUE(record);
-    return record.value_or(PlayerData());
-  }
+  std::string FileText() { return ReadTextFile(RecordFile()).value_or(""); }
   // The hub with the talent tab open and the rows' next tiles marked.
   void Open() {
     testkit::SceneTest::Open("NewHome");
@@ -67,15 +59,9 @@ class Talents : public testkit::SceneTest {
     hub->GoTalent();
     RunFor(0.3);
   }
-  PlayerData& record() { return DATA::d->playerData; }
   int Rank(const std::string& id) {
     MyTalent* t = DATA::d->FindMyTalent(id);
     return t ? t->CurrentLevel : -1;
-  }
-  Object* At(const std::string& path) {
-    Object* o = engine->Find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
   }
   Object* TileAt(int row, int i) {
     return At(std::string(kTiles) + "GroupTalent" + std::to_string(row) + "/TalentID" + std::to_string(i));
@@ -96,12 +82,6 @@ class Talents : public testkit::SceneTest {
     return nullptr;
   }
   Button* Card(const std::string& name) { return At(std::string(kCard) + name)->GetComponent<Button>(); }
-  // A tap as a player's: down and up at the centre of the object, queued for the next frame.
-  void QueueTap(Object* o) {
-    Vec2 at = *ScreenCenterOf(*o);
-    engine->input().Queue({InputEvent::PointerDown, {}, at});
-    engine->input().Queue({InputEvent::PointerUp, {}, at});
-  }
   void Tap(Object* o) {
     QueueTap(o);
     RunFor(0.3);
