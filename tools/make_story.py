@@ -8,8 +8,8 @@ The pieces that the other scenes already author (the run's stick, dash button an
 the hub's talent, armoury and relic screens) are copied from "Main" and "NewHome", so the story
 shows the same controls and the same screens on the same record.
 
-    tools/make_story.py            # writes into content/
-    tools/make_story.py --out DIR  # writes DIR/scenes and DIR/resources instead
+    tools/make_story.py            # writes content/scenes/ and content/resources/
+    tools/make_story.py --out DIR  # writes the templates under DIR and the scenes under DIR/scenes
 """
 import argparse
 import copy
@@ -147,7 +147,7 @@ def home_rooms(prefix, floor, wall, accent, light, ambient, fog, zones):
     return {"name": prefix, "children": children}
 
 
-def make_home(out):
+def make_home(scenes):
     hub = load("scenes/NewHome.json")["objects"]
     hub_canvas = named(hub, "Canvas")
     screens = {c.get("name"): c for c in hub_canvas["children"]}
@@ -207,7 +207,7 @@ def make_home(out):
             "talentPanel": "Canvas/PanelTalent", "devArea": "RealHome/ZoneDev", "zones": zones,
             "pendingZones": ["RealHome/ZoneTrader", "RealHome/ZoneAchivement"]}]},
     ]
-    write(out, "scenes/MainWithUI.json", {"objects": objects})
+    write(scenes, "MainWithUI.json", {"objects": objects})
 
 
 # ---- the room run ----
@@ -238,7 +238,7 @@ def reward_models():
     return gate("x", [0, 0, 0])["children"][4]
 
 
-def make_room_run(out):
+def make_room_run(out, scenes):
     run = load("scenes/Main.json")["objects"]
     run_canvas = named(run, "Canvas")
     run_ui = {c.get("name"): c for c in run_canvas["children"] if c.get("name")}
@@ -333,7 +333,7 @@ def make_room_run(out):
             "GirlCam": "GirlCamera", "panelGameOver": "Canvas/PanelGameOver",
             "panelRefreshExitGate": "Canvas/PanelRefreshExitGate"}]},
     ]
-    write(out, "scenes/LevelScene.json", {"objects": objects})
+    write(scenes, "LevelScene.json", {"objects": objects})
 
     reward = {"type": "Template", "object": {
         "name": "Reward", "tag": "Reward",
@@ -341,20 +341,22 @@ def make_room_run(out):
         "children": [mesh("Glow", "cylinder", [0, -1.95, 0], [2.2, 0.02, 2.2], "#ffd34d"), reward_models()]}}
     for m in reward["object"]["children"][1]["children"]:
         m["active"] = False
-    write(out, "resources/Reward/Reward.json", reward)
+    write(out, "Reward/Reward.json", reward)
     first = copy.deepcopy(reward)
     first["object"]["name"] = "FirstReward"
     del first["object"]["tag"]
     first["object"]["components"] = [{"type": "Kavrel.FirstReward", "id": "Anger", "radius": 1.5}]
-    write(out, "resources/Reward/FirstReward.json", first)
+    write(out, "Reward/FirstReward.json", first)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(ROOT, "content"))
+    parser.add_argument("--out", metavar="DIR", help="write under DIR instead of content/resources")
     args = parser.parse_args()
-    make_home(args.out)
-    make_room_run(args.out)
+    out = args.out or os.path.join(ROOT, "content", "resources")
+    scenes = os.path.join(args.out, "scenes") if args.out else os.path.join(ROOT, "content", "scenes")
+    make_home(scenes)
+    make_room_run(out, scenes)
 
 
 if __name__ == "__main__":
