@@ -125,12 +125,12 @@ void LevelManager::OnStart() {
   ShowFatefulPanel();
   if (CurrencyUI::currencyUI) CurrencyUI::currencyUI->SetDiffStatus(true);
   const bool directed = engine().directory().Find<IOpeningDirector>() != nullptr;
-  if (!(directed && IsOpeningStage(Stage()))) StartFirstWaveLater(this, currentMapCount);
+  if (!(directed && IsOpeningStage(Stage()))) StartFirstWaveLater(this, roomsOpened_);
 }
 
 Task LevelManager::StartFirstWaveLater(Handle<LevelManager> self, int room) {
   co_await WaitMs(kFirstWaveDelayMs);
-  if (self && self->currentMapCount == room && !self->isGameOver) self->SelesaiDialog();
+  if (self && self->roomsOpened_ == room && !self->isGameOver) self->SelesaiDialog();
 }
 
 void LevelManager::ShowFatefulPanel() {
@@ -345,6 +345,7 @@ void LevelManager::RaiseGates() {
 void LevelManager::NextRoom() {
   if (isGameOver || !gatesUp_) return;
   currentMapCount += 1;
+  roomsOpened_ += 1;
   currentWave = 0;
   isRewardSpawn = false;
   roomStarted_ = false;
@@ -354,7 +355,7 @@ void LevelManager::NextRoom() {
     PlaceAt(*currentPlayer, start->position());
   }
   InitLevel();
-  StartFirstWaveLater(this, currentMapCount);
+  StartFirstWaveLater(this, roomsOpened_);
 }
 
 void LevelManager::EveryFrame() {

@@ -100,6 +100,7 @@ class LevelManager : public platform::Component {
   platform::Object* RoomChild(std::string_view name) const;
   bool RoomEmpty() const;
   bool roomStarted_ = false;  // SelesaiDialog ran for this room
+  int roomsOpened_ = 0;       // rooms entered through a gate in this scene
   bool gatesUp_ = false;
   std::string result_;
   std::shared_ptr<platform::ObjectList> enemies_;
