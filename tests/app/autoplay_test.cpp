@@ -156,9 +156,16 @@ TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
 // A run that nothing ends (no end screen in the scene, as in the story's home) must not hang the bot.
 TEST(Autoplay, ARunThatNeverEndsIsGivenUpAfterItsBound) {
   auto result = Temp("bound.json");
-  Outcome r = Play({"--autoplay", "--scene", "MainWithUI", "--result", result.string()}, "b1");
+  // A scene with nothing in it: no end screen, no result panel, nothing to fight.
+  fs::path root = Temp("bound-content");
+  fs::remove_all(root);
+  fs::create_directories(root / "scenes");
+  fs::create_directories(root / "resources");
+  std::ofstream(root / "scenes/Idle.json") << R"({"objects": []})";
+  std::ofstream(root / "scenes/build.json") << R"({"scenes": ["Idle"]})";
+  Outcome r = Play({"--autoplay", "--content", root.string(), "--scene", "Idle", "--result", result.string()}, "b1");
   EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_NE(r.err.find("gave up: the run in \"MainWithUI\" did not end within 900 s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("gave up: the run in \"Idle\" did not end within 900 s"), std::string::npos) << r.err;
   auto j = nlohmann::json::parse(ReadAll(result));
   EXPECT_FALSE(j["finished"].get<bool>());
   EXPECT_NEAR(j["secondsSurvived"].get<double>(), 900, 1);
