@@ -10,6 +10,7 @@
 
 #include "combat/res.h"
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/ui/ui.h"
 #include "progress/data.h"
 #include "story/story_fixture.h"
@@ -131,10 +132,13 @@ TEST_F(RoomRun, AGateStartsTheNextRoomAndASecondGateInTheSameRoomDoesNothing) {
   EXPECT_FALSE(Level()->isRewardSpawn);
   EXPECT_FALSE(Level()->gatesUp());
   EXPECT_LT(west->position().y, -8) << "the gates are down again";
-  // The other gate, walked into before the next room is cleared: it is down and pays nothing.
-  Kavrel::PlaceAt(*Player(), {east->position().x, 0, east->position().z});
-  RunFor(0.2);
-  EnterGate(east);
+  // The same gate again and the other one (both touched in one step, say) before the next room
+  // is cleared: they pay nothing and lead nowhere.
+  Collider* body = Player()->GetComponent<Collider>();
+  ASSERT_NE(body, nullptr);
+  west->GetComponent<Kavrel::ExitGate>()->OnTriggerEnter(*body);
+  east->GetComponent<Kavrel::ExitGate>()->OnTriggerEnter(*body);
+  EnterGate(east);  // walked to: it is down below the floor
   EXPECT_EQ(OnDisk().rewardChosen, RewardChosen::joy);
   EXPECT_EQ(Level()->currentMapCount, 1);
   RunFor(1.2);
