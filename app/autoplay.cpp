@@ -41,7 +41,8 @@ constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
 constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
 constexpr const char* kResultHome = "Canvas/PanelGameOver/panel/BtnHome";
-constexpr float kRoomEdge = 11.0f;  // the room run's hall: walls at 13 along x and 14 along z
+constexpr float kRoomEdge = 11.0f;
+constexpr double kResultRead = 2.0;  // real seconds on the room run's result before HOME  // the room run's hall: walls at 13 along x and 14 along z
 
 // The hub's shops (--spend).
 constexpr const char* kTalentTab = "Canvas/HomeView/TabBar/BtnTalent";
@@ -328,9 +329,11 @@ void Autoplay::Room(Engine& e, double now) {
   if (!level) return;
   if (!level->result().empty()) {
     Stick(e, Vec2(0));
-    if (Click(e, kResultHome)) nextAction_ = now + kMenuPace;
+    if (resultSince_ < 0) resultSince_ = now;
+    if (now - resultSince_ >= kResultRead && Click(e, kResultHome)) nextAction_ = now + kMenuPace;
     return;
   }
+  resultSince_ = -1;
   Object* player = e.FindWithTag("Player");
   if (!player) return;
   const Vec2 p = Flat(player->position());

@@ -147,6 +147,7 @@ class Autoplay {
   std::string chosen_;
   platform::Vec2 stick_{0};
   platform::Vec2 heading_{0};  // the last wanted direction on the ground
+  double resultSince_ = -1;  // when the room run's result panel was first seen
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
