@@ -42,7 +42,11 @@ constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
 constexpr const char* kResultHome = "Canvas/PanelGameOver/panel/BtnHome";
 constexpr float kRoomEdge = 11.0f;
-constexpr double kResultRead = 2.0;  // real seconds on the room run's result before HOME  // the room run's hall: walls at 13 along x and 14 along z
+constexpr double kResultRead = 2.0;
+// In the room run it stands still with an enemy this close: the hall is small and every wave comes
+// to the player, so it shoots from the pistol's reach rather than walking into the wave.
+constexpr float kRoomReach = 7.0f;
+constexpr float kRoomTooClose = 2.5f;  // ... and steps back from one nearer than this  // real seconds on the room run's result before HOME  // the room run's hall: walls at 13 along x and 14 along z
 
 // The hub's shops (--spend).
 constexpr const char* kTalentTab = "Canvas/HomeView/TabBar/BtnTalent";
@@ -358,7 +362,9 @@ void Autoplay::Room(Engine& e, double now) {
   Vec2 want{0};
   if (around.surround >= kSurroundCount && now >= nextDashAt_) {
     want = Unit(p - around.centroid);
-  } else if (nearestEnemy && enemyAt <= kAttackReach && around.crowded < 2) {
+  } else if (nearestEnemy && enemyAt < kRoomTooClose) {
+    want = Unit(p - Flat(nearestEnemy->position()));  // out of its reach, then shoot again
+  } else if (nearestEnemy && enemyAt <= kRoomReach && around.crowded < 2) {
     want = Vec2(0);  // the automatic attack fires at a player standing still
   } else if (target) {
     want = Unit(Flat(target->position()) - p) + Unit(around.away) * 0.5f;
