@@ -174,8 +174,8 @@ void Reward::Grant() {
       const RewardRow* row = RewardRowOf(kind);
       auto group = row ? EmotionGroup(engine(), row->id) : nullptr;
       if (!group || group->skillOptions.empty() || !store) break;
-      const SkillOption& option =
-          group->skillOptions[static_cast<size_t>(engine().random().Index(static_cast<int>(group->skillOptions.size())))];
+      const SkillOption& option = group->skillOptions[static_cast<size_t>(
+          engine().random().Index(static_cast<int>(group->skillOptions.size())))];
       if (MySkill* held = store->FindMySkill(option.nama)) held->level += 1;
       else store->playerData.mySkills.push_back({row->id, option.nama, 1});
       store->SaveData();

@@ -161,9 +161,7 @@ void LevelManager::InitLevel() {
   isLevelStarted = true;
 }
 
-Object* LevelManager::RoomChild(std::string_view name) const {
-  return currentMaps ? currentMaps->Find(name) : nullptr;
-}
+Object* LevelManager::RoomChild(std::string_view name) const { return currentMaps ? currentMaps->Find(name) : nullptr; }
 
 Object* LevelManager::Spawns() const { return RoomChild("EnemySpawns"); }
 
@@ -231,7 +229,8 @@ Task LevelManager::SummonEnemy() {
       const auto& tmpl = enemyTemplates[static_cast<size_t>(e.random().Index(static_cast<int>(enemyTemplates.size())))];
       const size_t pick = static_cast<size_t>(e.random().Index(static_cast<int>(points.size())));
       const Vec3 at = Jittered(e, *points[pick]);
-      if (wave > 0 && summonFx && summonFx->root()) markers.push_back(e.Instantiate(*summonFx->root(), at, kMarkerRotation));
+      if (wave > 0 && summonFx && summonFx->root())
+        markers.push_back(e.Instantiate(*summonFx->root(), at, kMarkerRotation));
       if (tmpl && tmpl->root()) {
         Object* enemy = e.Instantiate(*tmpl->root(), at, Quat(1, 0, 0, 0));
         enemy->SetActive(false);

@@ -33,7 +33,7 @@ class LevelManager : public platform::Component {
 
   static platform::EngineSingleton<LevelManager> Instance;
   std::shared_ptr<platform::Template> PlayerCharacter;  // not used by the room run
-  platform::Handle<platform::Object> levelIndicator;    // its text shows the wave being summoned
+  platform::Handle<platform::Object> levelIndicator;  // its text shows the wave being summoned
   std::shared_ptr<platform::Template> summonFx;
   std::shared_ptr<LevelSO> detailMap;
   std::vector<std::shared_ptr<platform::Template>> enemyTemplates, bossTemplates, miniBossTemplates;
@@ -100,7 +100,7 @@ class LevelManager : public platform::Component {
   platform::Object* RoomChild(std::string_view name) const;
   bool RoomEmpty() const;
   bool roomStarted_ = false;  // SelesaiDialog ran for this room
-  int roomsOpened_ = 0;       // rooms entered through a gate in this scene
+  int roomsOpened_ = 0;  // rooms entered through a gate in this scene
   bool gatesUp_ = false;
   std::string result_;
   std::shared_ptr<platform::ObjectList> enemies_;

@@ -86,8 +86,8 @@ TEST_F(HomeScene, TheTutorialStepsOfTheHomesDoors) {
     std::string call;  // "next" (NextWithTutorial(true)) or "room" (GoToScene("LevelScene"))
     int after;
   };
-  for (const Case& c : {Case{4, "next", 5}, Case{6, "next", 7}, Case{5, "room", 6}, Case{8, "room", 8},
-                        Case{8, "next", 8}}) {
+  for (const Case& c :
+       {Case{4, "next", 5}, Case{6, "next", 7}, Case{5, "room", 6}, Case{8, "room", 8}, Case{8, "next", 8}}) {
     SCOPED_TRACE(std::to_string(c.stage) + " " + c.call);
     OpenHome([&](PlayerData& r) { r.tutorialStage = c.stage; });
     if (c.call == "next") Home()->NextWithTutorial(true);

@@ -87,11 +87,9 @@ TEST_F(RoomRun, AClearedRoomDropsThePendingRewardAndRaisesTheGatesAndTheLastOneI
   };
   const int rooms = 5;  // "Map/Map0" MapCount
   const std::vector<Case> cases = {
-      {0, RewardChosen::none, true, false, false},
-      {0, RewardChosen::keys, true, true, false},
+      {0, RewardChosen::none, true, false, false}, {0, RewardChosen::keys, true, true, false},
       {2, RewardChosen::none, true, false, false},  // past the second room the gates still rise
-      {3, RewardChosen::joy, true, true, false},
-      {rooms - 1, RewardChosen::none, false, false, true},
+      {3, RewardChosen::joy, true, true, false},   {rooms - 1, RewardChosen::none, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("room " + std::to_string(c.room) + " pending " + std::to_string(static_cast<int>(c.pending)));
