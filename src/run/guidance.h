@@ -23,7 +23,7 @@ class Arrow : public platform::Component {
   std::shared_ptr<platform::Sprite> spriteHelicopter, spriteBox;
   float radius = 8;
   platform::Handle<platform::Object> exitGate;  // the goal outside the helicopter phase
-  std::vector<std::string> goalTags{"LootBox"};   // tried in order; the first found is the goal
+  std::vector<std::string> goalTags{"LootBox"};  // tried in order; the first found is the goal
   platform::Handle<platform::Object> player;
   platform::Handle<platform::Text> txtDistance;
   bool isActive = false;
