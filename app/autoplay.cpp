@@ -41,7 +41,7 @@ constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
 constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
 constexpr const char* kResultHome = "Canvas/PanelGameOver/panel/BtnHome";
-constexpr float kRoomEdge = 11.0f;   // the room run's hall: walls at 13 along x and 14 along z
+constexpr float kRoomEdge = 11.0f;  // the room run's hall: walls at 13 along x and 14 along z
 constexpr double kResultRead = 2.0;  // real seconds on the room run's result before HOME
 // In the room run it stands still with an enemy this close: the hall is small and every wave comes
 // to the player, so it shoots from the pistol's reach rather than walking into the wave.
