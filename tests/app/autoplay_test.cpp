@@ -143,6 +143,37 @@ TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
   EXPECT_EQ(j["runs"][0]["levelUpPicks"], j["levelUpPicks"]);
 }
 
+// The room run played by the bot: it fights the waves, walks through the gates to the last room
+// and ends, either way, back in the home within its bound; the same seed plays the same session.
+TEST(Autoplay, TheRoomRunIsPlayedToItsResultAndBackHome) {
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    auto result = Temp("room" + std::to_string(i) + ".json");
+    auto trace = Temp("room" + std::to_string(i) + ".jsonl");
+    Outcome r = Play({"--autoplay", "--scene", "LevelScene", "--seed", "3", "--result", result.string(), "--trace",
+                      trace.string()},
+                     "room" + std::to_string(i));
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto j = nlohmann::json::parse(ReadAll(result));
+    EXPECT_TRUE(j["finished"].get<bool>());
+    EXPECT_EQ(j["runsPlayed"], 1);
+    EXPECT_TRUE(j["victory"].is_boolean());
+    EXPECT_LT(j["secondsSurvived"].get<double>(), 900);
+    traces[i] = ReadAll(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  int lastRoom = 0;
+  bool home = false;
+  std::istringstream lines(traces[0]);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j.contains("room")) lastRoom = std::max(lastRoom, j["room"]["room"].get<int>());
+    home = home || j["scene"] == "MainWithUI";
+  }
+  EXPECT_EQ(lastRoom, 4) << "every gate on the way was walked through";
+  EXPECT_TRUE(home);
+}
+
 TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
   Outcome unknown = Play({"--autoplay", "--character", "9_Nobody", "--seconds", "60"}, "c1");
   EXPECT_EQ(unknown.code, kExitUsage);
