@@ -150,9 +150,9 @@ TEST(Autoplay, TheRoomRunIsPlayedToItsResultAndBackHome) {
   for (int i = 0; i < 2; ++i) {
     auto result = Temp("room" + std::to_string(i) + ".json");
     auto trace = Temp("room" + std::to_string(i) + ".jsonl");
-    Outcome r = Play({"--autoplay", "--scene", "LevelScene", "--seed", "3", "--result", result.string(), "--trace",
-                      trace.string()},
-                     "room" + std::to_string(i));
+    Outcome r = Play(
+        {"--autoplay", "--scene", "LevelScene", "--seed", "3", "--result", result.string(), "--trace", trace.string()},
+        "room" + std::to_string(i));
     ASSERT_EQ(r.code, 0) << r.err;
     auto j = nlohmann::json::parse(ReadAll(result));
     EXPECT_TRUE(j["finished"].get<bool>());
