@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/ui.h"
 #include "progress/data.h"
+#include "run/guidance.h"
 #include "story/story_fixture.h"
 
 namespace {
@@ -285,6 +286,59 @@ TEST_F(RoomRun, TheLastRoomOpensWithTheBoss) {
   ASSERT_NE(boss, nullptr);
   EXPECT_FLOAT_EQ(boss->localScale().x, 1.3f);
   EXPECT_EQ(Level()->currentWave, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+class RoomRunParts : public testkit::StoryTest {
+ protected:
+  RoomRunParts() : StoryTest("story-parts-") {}
+};
+
+TEST_F(RoomRunParts, TheOpeningRaisesTheStageAndTheGirlLeavesTheFirstRewardSpinning) {
+  Saved([](PlayerData& r) { r.tutorialStage = 0; });
+  testkit::SceneTest::Open("LevelScene");
+  RunFor(0.05);
+  Level()->RunOpening();
+  RunFor(1.3);
+  EXPECT_EQ(OnDisk().tutorialStage, 1);
+  EXPECT_EQ(Level()->GirlCam->priority, 15);
+  RunFor(1.6);
+  Object* reward = engine->Find("FirstReward");
+  ASSERT_NE(reward, nullptr);
+  Object* girl = engine->Find("Room/GirlPoint");
+  EXPECT_FLOAT_EQ(reward->position().x, 0) << "where the girl stood";
+  EXPECT_FLOAT_EQ(reward->position().z, girl->position().z);
+  EXPECT_FLOAT_EQ(reward->localPosition().y, 1);
+  RunFor(0.3);
+  Object* wrapper = reward->Find("Wrapper");
+  for (Object* model : wrapper->children()) EXPECT_EQ(model->activeSelf(), model->name == "AngerSkill") << model->name;
+  const Quat before = wrapper->localRotation();
+  RunFor(0.5);
+  EXPECT_GT(std::abs(glm::dot(before, wrapper->localRotation()) - 1), 1e-4f) << "it turns";
+  RunFor(3);
+  EXPECT_GT(girl->localPosition().x, 0.5f) << "the girl runs off along x";
+}
+
+TEST_F(RoomRunParts, TheArrowHidesWithNothingToPointAt) {
+  Saved([](PlayerData& r) { r.tutorialStage = 8; });
+  testkit::SceneTest::Open("LevelScene");
+  RunFor(0.05);
+  auto* arrow = engine->Find("Arrow")->GetComponent<Kavrel::Arrow>();
+  Object* body = arrow->object().children()[0];
+  arrow->goalTags = {"LootBox"};  // the timed run's chests: there are none in the hall
+  arrow->isActive = true;
+  arrow->Activate();
+  RunFor(0.1);
+  EXPECT_FALSE(body->activeSelf());
+  arrow->goalTags = {"Reward", "ExitGate"};  // the hall's own goals: a gate is there
+  arrow->Activate();
+  RunFor(0.1);
+  EXPECT_TRUE(body->activeSelf());
 }
 
 }  // namespace
