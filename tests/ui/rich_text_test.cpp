@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HexWithAlpha", "<color=#ff000080>x</color>", {{"x", Color{1, 0, 0, 128 / 255.0f}}}},
         Case{"QuotedValue", "<color=\"red\">x</color>", {{"x", kRed}}},
         Case{"LineBreakInside", "<color=green>Complete:\nBoss</color>", {{"Complete:\nBoss", kGreen}}},
+        Case{"Yellow", "<color=yellow>Unlocked</color> ", {{"Unlocked", Color{1, 1, 0, 1}}, {" ", kWhite}}},
+        Case{"BreakTag", "<color=green>Unlock</color><br>Kill 5", {{"Unlock", kGreen}, {"\nKill 5", kWhite}}},
         Case{"Nested", "<color=red>a<color=green>b</color>c</color>", {{"a", kRed}, {"b", kGreen}, {"c", kRed}}},
         Case{"UnknownTagIsText", "<blink>x</blink>", {{"<blink>x</blink>", kWhite}}},
         Case{"UnknownColourIsText", "<color=chartreuse>x</color>", {{"<color=chartreuse>x</color>", kWhite}}},
