@@ -115,12 +115,16 @@ void TraderManager::SetupDiscount(PlayerData& record) {
     Log::Warning("Trader: no deals to discount: " + daily.Reason());
     return;
   }
-  std::vector<DailyBigDeal> pool = daily.asset->dailyBigDealList;
+  Random draws(engine().config().seed ^ 0x7472616465ull);
+  ChooseDeals(record, daily.asset->dailyBigDealList, draws);
+}
+
+void TraderManager::ChooseDeals(PlayerData& record, std::vector<DailyBigDeal> pool, Random& draws) {
+  record.dailyDiskon.clear();
   for (DailyBigDeal& d : pool) d.isAlreadyChosen = false;
   // Without replacement: a pool smaller than three gives what it has.
   std::vector<size_t> left(pool.size());
   for (size_t i = 0; i < left.size(); ++i) left[i] = i;
-  Random draws(engine().config().seed ^ 0x7472616465ull);
   while (static_cast<int>(record.dailyDiskon.size()) < kDiscountDeals && !left.empty()) {
     const size_t at = static_cast<size_t>(draws.Index(static_cast<int>(left.size())));
     DailyBigDeal& picked = pool[left[at]];

@@ -14,6 +14,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/engine_singleton.h"
+#include "platform/core/random.h"
 #include "platform/core/reflect.h"
 #include "platform/core/task.h"
 #include "platform/ui/ui.h"
@@ -79,6 +80,7 @@ class TraderManager : public platform::Component {
   // Draws the discounted deals of a record that has none yet: min(3, pool size), without
   // replacement. Done once per record.
   void SetupDiscount(PlayerData& record);
+  static void ChooseDeals(PlayerData& record, std::vector<DailyBigDeal> pool, platform::Random& draws);
 
   void OpenTrader();
   void CloseTrader();

@@ -171,6 +171,8 @@ TEST(AutoplaySpend, NothingToBuyPlaysAsWithoutSpendAndTheLastRunsCoinsAreSpentBe
   for (size_t i = back; i < plain.lines.size(); ++i) ASSERT_EQ(plain.lines[i]["scene"], "NewHome") << "line " << i;
   EXPECT_EQ(plain.lines[back]["unlock"], "Map");
   EXPECT_TRUE(plain.lines.back()["unlock"].is_null()) << "closed before the session ended";
+  EXPECT_EQ(plain.record.playerMap, 1);
+  EXPECT_FALSE(plain.record.unlockedNewMap) << "the presentation cleared the flag";
   ASSERT_GT(spend.lines.size(), back + 1);
   for (size_t i = 0; i < back; ++i) ASSERT_EQ(spend.lines[i], plain.lines[i]) << "line " << i;
   EXPECT_EQ(spend.lines[back]["scene"], "NewHome");
