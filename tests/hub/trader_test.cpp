@@ -152,6 +152,7 @@ TEST_F(Trader, ADealPaysWithTheCurrencyItNamesAndGivesItsValue) {
     // Two taps in one frame, then another a frame later: a discounted deal sells once.
     TapBuy(2);
     TapBuy();
+    trader->Buy();  // and the operation by name, as content may call it
     const Currency& w = record().currency;
     EXPECT_EQ(w.coin, c.after.coin);
     EXPECT_EQ(w.keys, c.after.keys);

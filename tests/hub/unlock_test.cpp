@@ -15,6 +15,16 @@ namespace {
 using namespace platform;
 using Kavrel::AnimUnlocked;
 
+// The tutorial's side of the feature presentation: how often it was told to open the dream menu.
+class CountingMenu : public Component, public Kavrel::IDreamMenu {
+ public:
+  static constexpr const char* kTypeName = "UnlockTest.Menu";
+  void OnWake() override { engine().directory().Register<Kavrel::IDreamMenu>(*this); }
+  void OnDestroy() override { engine().directory().Leave<Kavrel::IDreamMenu>(*this); }
+  void EnableDreamMenu() override { ++enabled; }
+  int enabled = 0;
+};
+
 class Unlock : public testkit::HubTest {
  public:
   Unlock() : HubTest("unlock-") {}
@@ -109,10 +119,12 @@ TEST_F(Unlock, TheFeaturesPresentWeaponThenRelicAndGrantTheirKeysOnce) {
     RunFor(2.1);
     EXPECT_EQ(Caption(), "<color=yellow>Relic</color> Unlocked");
     ASSERT_TRUE(anim->waitingForTap());
-    Tap();
+    auto* menu = engine->CreateObject("Tutorial")->AddComponent<CountingMenu>();
+    Tap(2);
     RunFor(0.7);
     EXPECT_EQ(anim->shown(), "");
     EXPECT_FALSE(OverlayUp());
+    EXPECT_EQ(menu->enabled, 1) << "the tutorial is told once, however often the close was tapped";
     // Again: the presentation, without the keys.
     anim->Unlock();
     RunFor(0.1);
