@@ -540,14 +540,14 @@ bool Autoplay::SpendTrader(Engine& e, double now) {
   const auto& deals = store->playerData.dailyDiskon;
   for (size_t i = 0; i < deals.size() && wanted < 0 && tapMisses_ <= kTapMisses; ++i) {
     const DailyBigDeal& d = deals[i];
-    const int balance = d.typePrice == TypePrice::darkness ? c.coin
-                        : d.typePrice == TypePrice::keys   ? c.keys
+    const int balance = d.typePrice == TypePrice::darkness   ? c.coin
+                        : d.typePrice == TypePrice::keys     ? c.keys
                         : d.typePrice == TypePrice::goldSoul ? c.goldSoul
                                                              : -1;
     // Coins left after the talents are a surplus (they did not cover the next rank); a deal that
     // turns them into gold souls or keys feeds the relic draw or the armoury.
-    const bool surplus = d.typePrice == TypePrice::darkness &&
-                         (d.typeValue == TypePrice::goldSoul || d.typeValue == TypePrice::keys);
+    const bool surplus =
+        d.typePrice == TypePrice::darkness && (d.typeValue == TypePrice::goldSoul || d.typeValue == TypePrice::keys);
     if (!d.isBuyyed && surplus && balance >= d.price) wanted = static_cast<int>(i);
   }
   if (home->panel() == "trader") {
@@ -788,8 +788,7 @@ void Autoplay::AfterFrame(Engine& e) {
         // One more stay, then the session ends: the shops with --spend, and the map or difficulty
         // presentation that a victory left pending, tapped through.
         DATA* store = EngineSingleton<DATA>::In(e);
-        const bool pending =
-            store && (store->playerData.unlockedNewMap || store->playerData.unlockedNewDifficulty);
+        const bool pending = store && (store->playerData.unlockedNewMap || store->playerData.unlockedNewDifficulty);
         if (!options_.spend && !pending) return Fail(0, "");
         lastVisit_ = true;
       }

@@ -125,7 +125,8 @@ void AchivementManager::InitAchivementUI() {
     else if (!complete && !entry->isClaim) itemProgress.push_back(row);
     else itemClaimed.push_back(row);
   }
-  if (auto* rect = content->GetComponent<RectTransform>()) rect->SetSizeWithCurrentAnchors(1, kRowHeight * static_cast<float>(rows));
+  if (auto* rect = content->GetComponent<RectTransform>())
+    rect->SetSizeWithCurrentAnchors(1, kRowHeight * static_cast<float>(rows));
   SetupVariables();
 }
 

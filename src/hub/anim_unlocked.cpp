@@ -216,13 +216,16 @@ Task AnimUnlocked::Present(Handle<AnimUnlocked> self, Handle<Object> card, std::
   if (!self || !card) co_return;
   if (self->tap) tween::Scale(*self->tap, kTapScale, kTapSeconds).SetLoops(-1, LoopType::Yoyo);
   Object* gg = card.get();
-  if (step == 0) self->OnTap([self, gg] {
+  if (step == 0)
+    self->OnTap([self, gg] {
       if (self) self->CloseAnim(gg);
     });
-  else if (step == 1) self->OnTap([self] {
+  else if (step == 1)
+    self->OnTap([self] {
       if (self) self->TapUnlockRelic();
     });
-  else self->OnTap([self] {
+  else
+    self->OnTap([self] {
       if (self) self->Close();
     });
 }

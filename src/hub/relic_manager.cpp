@@ -39,12 +39,12 @@ void RelicManager::OnDestroy() {
 }
 
 namespace {
+using hubparts::FadeGroup;
+using hubparts::HideGroup;
 using hubparts::ImageAt;
 using hubparts::RemoveChildren;
-using hubparts::FadeGroup;
 using hubparts::SetActiveAt;
 using hubparts::TextAt;
-using hubparts::HideGroup;
 }  // namespace
 
 std::string RelicManager::AssetName(const RelicSO& relic) {

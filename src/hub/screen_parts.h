@@ -51,7 +51,6 @@ inline void HideGroup(platform::CanvasGroup* group) {
 }
 inline bool Shown(const platform::CanvasGroup* group) { return group && group->interactable; }
 
-
 // A screen of its own over the yard: it fades in and takes the touches, the player stands still
 // and the hub names it. False when there is no screen or it is open already.
 inline bool OpenScreen(platform::CanvasGroup* group, Kavrel::NewHome::Panel panel, float seconds) {

@@ -46,7 +46,8 @@ void platform::Codec<DailyBigDeal>::Read(DailyBigDeal& d, const Json& j, LoadCon
 Json platform::Codec<DailyBigDeal>::Write(const DailyBigDeal& d) {
   Json out = Json::object();
   DailyBigDeal copy = d;
-  EachField(copy, [&](const char* name, auto& member) { out[name] = Codec<std::decay_t<decltype(member)>>::Write(member); });
+  EachField(copy,
+            [&](const char* name, auto& member) { out[name] = Codec<std::decay_t<decltype(member)>>::Write(member); });
   return out;
 }
 
@@ -215,7 +216,8 @@ void TraderManager::SetUp(DailyBigDeal& d1, Object* g, Pick pick) {
   if (!g) return;
   const char* titles[] = {"Darkness ", "Keys ", "Gold "};
   if (d1.typeValue != TypePrice::none) {
-    if (Text* title = TextAt(g, "txtTitle")) title->text = titles[static_cast<int>(d1.typeValue)] + std::to_string(d1.value) + "x";
+    if (Text* title = TextAt(g, "txtTitle"))
+      title->text = titles[static_cast<int>(d1.typeValue)] + std::to_string(d1.value) + "x";
     if (Image* icon = ImageAt(g, "Icon")) icon->sprite = SpriteOf(d1.typeValue);
   }
   Object* buy = g->Find("Buy");

@@ -231,7 +231,8 @@ class ReadmeControls : public testkit::SceneTest {
     return OpenScreen<Pellacore::TraderManager>(t, "PanelTrader", "OpenTrader");
   }
   static bool TraderPicked(ReadmeControls& t) {
-    if (!TraderScreen(t) || !t.Click("PanelTrader/Window/Scroll/Content/GroupDiscount/SoulsForDarkness/Buy")) return false;
+    if (!TraderScreen(t) || !t.Click("PanelTrader/Window/Scroll/Content/GroupDiscount/SoulsForDarkness/Buy"))
+      return false;
     t.RunFor(0.1);
     return true;
   }

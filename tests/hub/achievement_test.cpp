@@ -89,8 +89,7 @@ TEST_F(Achievements, AClaimPaysOnceMovesTheRowAndCountsIt) {
 TEST_F(Achievements, AClaimUnlocksItsCharacterEvenWhenItsEntryWasMissing) {
   Saved([](PlayerData& r) { r.lifetimeStats.eliminatesEnemy = 500; });
   Open();
-  EXPECT_EQ(Desc(kHomeRun),
-            "<color=green>Unlock : Character Slugger</color><br>Eliminate 500 zombies (500/500)");
+  EXPECT_EQ(Desc(kHomeRun), "<color=green>Unlock : Character Slugger</color><br>Eliminate 500 zombies (500/500)");
   std::erase_if(record().myCharacters, [](const MyCharacter& c) { return c.ID == "2_Slugger"; });
   QueueTap(Row(kHomeRun)->Find("BtnClaim"));
   RunFor(0.1);

@@ -132,8 +132,8 @@ TEST_F(Trader, ADealPaysWithTheCurrencyItNamesAndGivesItsValue) {
        nullptr, true},
       {"KeysShort", Deal("K", 3, TypePrice::keys, 60, TypePrice::goldSoul), wallet(0, 2, 0, 0), wallet(0, 2, 0, 0),
        "Your keys is not enough!", false},
-      {"GivesNothing", Deal("N", 10, TypePrice::darkness, 5, TypePrice::none), wallet(50, 0, 0, 0),
-       wallet(50, 0, 0, 0), nullptr, false},
+      {"GivesNothing", Deal("N", 10, TypePrice::darkness, 5, TypePrice::none), wallet(50, 0, 0, 0), wallet(50, 0, 0, 0),
+       nullptr, false},
       {"PricedInNothing", Deal("P", 10, TypePrice::none, 5, TypePrice::keys), wallet(50, 50, 50, 50),
        wallet(50, 50, 50, 50), nullptr, false},
   };
