@@ -122,6 +122,22 @@ TEST_F(Achievements, TheNoticeComesAtTheFirstCheckPastTheTarget) {
   EXPECT_FALSE(watcher->isPauseChecking);
 }
 
+// The development switch keeps a completion the watcher would clear, only in a development run.
+TEST_F(Achievements, TheCheatSwitchWorksOnlyWithTheDevelopmentKeys) {
+  for (bool dev : {false, true}) {
+    SCOPED_TRACE(dev ? "--dev" : "without --dev");
+    engine.reset();
+    config = testkit::GameConfig(std::string("achievements-cheat-") + (dev ? "dev" : "plain"));
+    config.developmentKeys = dev;
+    Saved([](PlayerData& r) { r.lifetimeStats.die = 10; });
+    Open();
+    engine->prefs().SetString(NotifAchivement::kCheatKey, NotifAchivement::kCheatValue);
+    ASSERT_TRUE(Entry("Back Again").isActive) << "the screen counts 10/10 as complete";
+    RunFor(1.1);
+    EXPECT_EQ(Entry("Back Again").isActive, dev);
+  }
+}
+
 // The damage that reaches the player's hit points counts; a miss or a shield charge does not.
 TEST_F(Achievements, TheDamageThePlayerTakesCounts) {
   testkit::SceneTest::Open("NewHome");
