@@ -156,10 +156,8 @@ def make_home(scenes):
         zone("ZoneHub", [3.5, 0, 3.5], "#56ccf2", "HUB", [call("Home", "GoToScene", "NewHome")]),
         zone("ZoneTalent", [-3.5, 0, 3.5], "#f2c94c", "TALENTS", [call("Home", "OpenTalent")]),
         zone("ZoneSleep", [-3.5, 0, -3.5], "#bb6bd9", "SLEEP", [call("Home", "NextWithTutorial", 1)]),
-        # The trader's and the achievements' screens are not in this home yet: their zones stay
-        # locked (UIManager.pendingZones) until they get their actions.
-        zone("ZoneTrader", [3.5, 0, -3.5], "#27ae60", "TRADER", []),
-        zone("ZoneAchivement", [6.5, 0, 0], "#f2994a", "ACHIEVEMENTS", []),
+        zone("ZoneTrader", [3.5, 0, -3.5], "#27ae60", "TRADER", [call("PanelTrader", "OpenTrader")]),
+        zone("ZoneAchivement", [6.5, 0, 0], "#f2994a", "ACHIEVEMENTS", [call("PanelAchivement", "OpenAchivement")]),
         zone("ZoneDev", [0, 0, -6.5], "#eb5757", "DEV ROOM", [call("Home", "GoToScene", "Main")]),
     ]
     dream_zones = [
@@ -188,6 +186,16 @@ def make_home(scenes):
     canvas["children"] += [talent, copy.deepcopy(screens["PanelArmoury"]), copy.deepcopy(screens["PanelRelic"])]
     canvas["children"].append({"template": "UI/Notice"})
 
+    # The achievements' claim bubble floats over the home's zone as it does over the hub's.
+    achievements = named(hub, "PanelAchivement")
+    for c in achievements["components"]:
+        if "bubbleAchiv" in c:
+            c["bubbleAchiv"] = "RealHome/ZoneAchivement/Bubble"
+    hub_zone = named(hub, "ZoneAchievement")
+    for z in real_zones:
+        if z["name"] == "ZoneAchivement":
+            z["children"] += [ch for ch in hub_zone["children"] if ch["name"] == "Bubble"]
+
     zones = ["RealHome/" + z["name"] for z in real_zones] + ["DreamHome/" + z["name"] for z in dream_zones]
     objects = [
         named(hub, "Main Camera"),
@@ -201,11 +209,15 @@ def make_home(scenes):
         real, dream,
         {"template": "Actors/Player", "position": [0, 0, 0]},
         canvas,
+        # The hub's trader and achievement screens, each on a canvas of its own, and the unlock
+        # presentation that the story's last dialog starts.
+        named(hub, "PanelTrader"), achievements,
+        {"template": "UI/AnimUnlocked"},
         {"name": "Home", "components": [{
             "type": "Kavrel.UIManager", "inputChannel": "Manager/Input Channel", "RealHome": "RealHome",
             "DreamHome": "DreamHome", "player": "Player", "vcam": "PlayerCamera", "botcam": "BotCamera",
             "talentPanel": "Canvas/PanelTalent", "devArea": "RealHome/ZoneDev", "zones": zones,
-            "pendingZones": ["RealHome/ZoneTrader", "RealHome/ZoneAchivement"]}]},
+            "pendingZones": []}]},
     ]
     write(scenes, "MainWithUI.json", {"objects": objects})
 

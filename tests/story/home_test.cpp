@@ -97,15 +97,27 @@ TEST_F(HomeScene, TheTutorialStepsOfTheHomesDoors) {
   }
 }
 
-TEST_F(HomeScene, TheZonesOpenTheHubsScreensAndTheUnbuiltOnesStayLocked) {
+TEST_F(HomeScene, TheZonesOpenTheHubsScreensAndOnlyAPendingOneIsLocked) {
   OpenHome();
   RunFor(0.1);
-  std::vector<std::string> locked = Home()->lockedZones();
-  EXPECT_EQ(locked, (std::vector<std::string>{"ZoneTrader", "ZoneAchivement"}));
+  EXPECT_TRUE(Home()->lockedZones().empty());
+  EXPECT_EQ(engine->Find("RealHome/ZoneDev"), nullptr) << "the development room is only there under --dev";
+  // A zone whose screen is not wired yet is locked: its sensor off, the padlock shown.
   Object* trader = engine->Find("RealHome/ZoneTrader");
+  UIManager::SetZoneLocked(*trader, true);
+  EXPECT_EQ(Home()->lockedZones(), (std::vector<std::string>{"ZoneTrader"}));
   EXPECT_FALSE(trader->Find("Visual/Open")->activeSelf());
   EXPECT_TRUE(trader->Find("Visual/Lock")->activeSelf());
-  EXPECT_EQ(engine->Find("RealHome/ZoneDev"), nullptr) << "the development room is only there under --dev";
+  StandIn("RealHome/ZoneTrader");
+  EXPECT_LT(engine->Find("PanelTrader")->GetComponent<CanvasGroup>()->alpha, 0.1f) << "a locked zone does nothing";
+  Kavrel::PlaceAt(*Player(), Vec3(0));
+  RunFor(0.2);
+  UIManager::SetZoneLocked(*trader, false);
+  StandIn("RealHome/ZoneTrader");
+  EXPECT_GT(engine->Find("PanelTrader")->GetComponent<CanvasGroup>()->alpha, 0.9f);
+  engine.reset();
+  OpenHome();
+  RunFor(0.1);
 
   StandIn("RealHome/ZoneTalent");
   EXPECT_EQ(Home()->shown(), "PanelTalent");
