@@ -23,6 +23,7 @@
 #include "progress/notice.h"
 #include "run/reward_manager.h"
 #include "run/run_facts.h"
+#include "story/level_manager.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -41,6 +42,13 @@ constexpr const char* kChoose = "Canvas/RunUI/LevelUp/BtnChoose";
 constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
 constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
+constexpr const char* kResultHome = "Canvas/PanelGameOver/panel/BtnHome";
+constexpr float kRoomEdge = 11.0f;  // the room run's hall: walls at 13 along x and 14 along z
+constexpr double kResultRead = 2.0;  // real seconds on the room run's result before HOME
+// In the room run it stands still with an enemy this close: the hall is small and every wave comes
+// to the player, so it shoots from the pistol's reach rather than walking into the wave.
+constexpr float kRoomReach = 7.0f;
+constexpr float kRoomTooClose = 2.5f;  // ... and steps back from one nearer than this
 
 // The hub's shops (--spend).
 constexpr const char* kTalentTab = "Canvas/HomeView/TabBar/BtnTalent";
@@ -282,6 +290,8 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {}
 
 Autoplay::Stage Autoplay::StageOf(const std::string& scene) {
   if (scene == "NewHome") return Stage::Hub;
+  if (scene == "LevelScene") return Stage::Room;
+  if (scene == "MainWithUI") return Stage::Home;
   if (scene.empty() || scene.front() == '_') return Stage::Splash;  // the first scene and its guard
   return Stage::Run;
 }
@@ -324,6 +334,59 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
   if (finished()) return;
   if (stage_ == Stage::Hub) Hub(e, now_);
   else if (stage_ == Stage::Run) Play(e, now_);
+  else if (stage_ == Stage::Room) Room(e, now_);
+}
+
+void Autoplay::Room(Engine& e, double now) {
+  if (now < nextAction_) return;
+  nextAction_ = now + kSteerPace;
+  auto* level = EngineSingleton<Kavrel::LevelManager>::In(e);
+  if (!level) return;
+  if (!level->result().empty()) {
+    Stick(e, Vec2(0));
+    if (resultSince_ < 0) resultSince_ = now;
+    if (now - resultSince_ >= kResultRead && Click(e, kResultHome)) nextAction_ = now + kMenuPace;
+    return;
+  }
+  resultSince_ = -1;
+  Object* player = e.FindWithTag("Player");
+  if (!player) return;
+  const Vec2 p = Flat(player->position());
+  const Crowd around = CrowdAround(e, p, kWary);
+  // The dropped reward first, then the nearest risen gate.
+  Object* target = nullptr;
+  float best = 0;
+  for (const char* tag : {"Reward", "ExitGate"}) {
+    if (target || (std::string_view(tag) == "ExitGate" && !level->gatesUp())) break;
+    for (Object* o : e.FindAllWithTag(tag)) {
+      float d = glm::length(Flat(o->position()) - p);
+      if (!target || d < best) target = o, best = d;
+    }
+  }
+  Object* nearestEnemy = nullptr;
+  float enemyAt = 0;
+  for (Object* o : e.FindAllWithTag("Enemy")) {
+    if (auto* h = o->GetComponent<Kavrel::HealthSystem>(); h && h->health <= 0) continue;
+    float d = glm::length(Flat(o->position()) - p);
+    if (!nearestEnemy || d < enemyAt) nearestEnemy = o, enemyAt = d;
+  }
+  Vec2 want{0};
+  if (around.surround >= kSurroundCount && now >= nextDashAt_) {
+    want = Unit(p - around.centroid);
+  } else if (nearestEnemy && enemyAt < kRoomTooClose) {
+    want = Unit(p - Flat(nearestEnemy->position()));  // out of its reach, then shoot again
+  } else if (nearestEnemy && enemyAt <= kRoomReach && around.crowded < 2) {
+    want = Vec2(0);  // the automatic attack fires at a player standing still
+  } else if (target) {
+    want = Unit(Flat(target->position()) - p) + Unit(around.away) * 0.5f;
+  } else if (nearestEnemy) {
+    want = Unit(Flat(nearestEnemy->position()) - p);  // to within reach of the wave
+  }
+  for (int axis = 0; axis < 2; ++axis)
+    if (std::abs(p[axis]) > kRoomEdge) want[axis] -= std::copysign(2.0f, p[axis]);
+  want = Unit(want);
+  heading_ = want;
+  Stick(e, StickFor(*player, want));
 }
 
 void Autoplay::Hub(Engine& e, double now) {
@@ -782,6 +845,10 @@ void Autoplay::AfterFrame(Engine& e) {
   const std::string& scene = e.activeSceneName();
   if (scene != scene_) {
     Stage next = StageOf(scene);
+    if (stage_ == Stage::Room && next != Stage::Room && !runs_.empty()) {
+      runs_.back().ended = true;
+      if (static_cast<int>(runs_.size()) >= options_.runs) return Fail(0, "");
+    }
     if (stage_ == Stage::Run && next != Stage::Run && !runs_.empty()) {
       runs_.back().ended = true;
       if (next == Stage::Hub && static_cast<int>(runs_.size()) >= options_.runs) {
@@ -793,7 +860,7 @@ void Autoplay::AfterFrame(Engine& e) {
         lastVisit_ = true;
       }
     }
-    if (next == Stage::Run && stage_ != Stage::Run) {
+    if ((next == Stage::Run || next == Stage::Room) && stage_ != next) {
       AutoplayRun run;
       run.character = chosen_;
       if (DATA* store = EngineSingleton<DATA>::In(e)) {
@@ -823,6 +890,12 @@ void Autoplay::AfterFrame(Engine& e) {
     stageStart_ = now_;
     nextAction_ = now_ + kMenuPace;
   }
+  if (stage_ == Stage::Room && !runs_.empty()) {
+    AutoplayRun& run = runs_.back();
+    run.secondsSurvived += e.time().deltaTime;
+    if (auto* level = EngineSingleton<Kavrel::LevelManager>::In(e); level && !level->result().empty())
+      run.victory = level->result() == "victory";
+  }
   if (stage_ == Stage::Run && !runs_.empty()) {
     AutoplayRun& run = runs_.back();
     run.secondsSurvived += e.time().deltaTime;
@@ -845,7 +918,7 @@ void Autoplay::AfterFrame(Engine& e) {
       lastHealth_ = r.health;
     }
   }
-  const double bound = stage_ == Stage::Run ? kRunBound : kMenuBound;
+  const double bound = stage_ == Stage::Run || stage_ == Stage::Room ? kRunBound : kMenuBound;
   if (now_ - stageStart_ > bound)
     Fail(1, "gave up: " + std::string(stage_ == Stage::Run ? "the run" : "the menu") + " in \"" + scene_ +
                 "\" did not end within " + std::to_string(static_cast<int>(bound)) +

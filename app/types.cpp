@@ -16,6 +16,7 @@
 #include "control/register.h"
 #include "run/register.h"
 #include "hub/register.h"
+#include "story/register.h"
 
 namespace holdout {
 
@@ -36,6 +37,7 @@ void RegisterAllTypes() {
   RegisterControlTypes();
   RegisterRunTypes();
   RegisterHubTypes();
+  RegisterStoryTypes();
 }
 
 void RegisterTraceFields(platform::Engine& engine) {
@@ -44,6 +46,7 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterControlTraceFields(engine);
   RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
+  RegisterStoryTraceFields(engine);
 }
 
 }  // namespace holdout

@@ -28,6 +28,8 @@
 #include "progress/player_data.h"
 #include "run/gameover_manager.h"
 #include "run/reward_manager.h"
+#include "story/level_manager.h"
+#include "story/ui_manager.h"
 #include "temp_folder.h"
 #include "types.h"
 
@@ -282,6 +284,18 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(0.5);
     return true;
   }
+  static bool HomeTalent(ReadmeControls& t) {
+    if (!Kavrel::UIManager::Instance) return false;
+    Kavrel::UIManager::Instance->OpenTalent();  // what the real home's zone "TALENTS" calls
+    t.RunFor(0.5);
+    return true;
+  }
+  static bool RoomResult(ReadmeControls& t) {
+    if (!Kavrel::LevelManager::Instance) return false;
+    Kavrel::LevelManager::Instance->ShowGameover(false);
+    t.RunFor(0.5);
+    return true;
+  }
   static const std::vector<Place>& Places() {
     static const std::vector<Place> places = {
         {"Hub", "Canvas/HomeView/", "NewHome", nullptr, Nothing},
@@ -304,6 +318,8 @@ class ReadmeControls : public testkit::SceneTest {
         {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", nullptr, LevelUpCards},
         {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", nullptr, PickedCard},
         {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
+        {"HomeTalent", "Canvas/PanelTalent/BtnBack", "MainWithUI", nullptr, HomeTalent},
+        {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
     };
     return places;
   }
