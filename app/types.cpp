@@ -12,6 +12,7 @@
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
+#include "kit/register.h"
 #include "combat/register.h"
 #include "control/register.h"
 #include "run/register.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
   RegisterProgressTypes();
+  RegisterKitTypes();
   RegisterCombatTypes();
   RegisterControlTypes();
   RegisterRunTypes();
@@ -44,6 +46,7 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterControlTraceFields(engine);
   RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
+  RegisterKitTraceFields(engine);
 }
 
 }  // namespace holdout
