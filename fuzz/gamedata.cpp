@@ -54,7 +54,8 @@ struct Save {
 
 size_t AsideCount() {
   size_t n = 0;
-  for (auto& e : fs::directory_iterator(Folder())) n += e.path().filename().string().starts_with("gamedata.json.damaged-");
+  for (auto& e : fs::directory_iterator(Folder()))
+    n += e.path().filename().string().starts_with("gamedata.json.damaged-");
   return n;
 }
 

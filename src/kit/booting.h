@@ -83,9 +83,9 @@ class SceneLoader : public platform::Component {
 
 // What a watcher reads of the kit's boot in this engine (the trace's `kit` field).
 struct BootRecord {
-  std::string bootScene;    // the scene whose booter ran last
+  std::string bootScene;  // the scene whose booter ran last
   std::string bootedScene;  // the scene it loaded
-  bool booted = false;      // the booter let its scene activate
+  bool booted = false;  // the booter let its scene activate
   std::shared_ptr<Data::IntVariable> level;
   std::shared_ptr<Data::SaveManager> manager;
   static BootRecord* In(platform::Engine& engine);

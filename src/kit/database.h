@@ -63,8 +63,7 @@ class IndexLookup : public platform::Asset {
 
   // The asset's enable: it follows the saved indices from now on.
   void OnLoaded() override {
-    if (_savedIndex)
-      subscription_ = _savedIndex->ValueChanged.Subscribe([this](const std::vector<int>&) { Refill(); });
+    if (_savedIndex) subscription_ = _savedIndex->ValueChanged.Subscribe([this](const std::vector<int>&) { Refill(); });
     Refill();
   }
   void OnDisable() {

@@ -67,7 +67,9 @@ Tween TweenHelper::DisappearSlowly(Object& transform) {
 }
 
 Tween TweenHelper::DisappearSlowly(Object& transform, float duration, std::function<void()> onCompleted) {
-  return tween::Scale(transform, Vec3(kSmallestScale), duration).SetEase(Ease::InBack, 2).OnComplete(std::move(onCompleted));
+  return tween::Scale(transform, Vec3(kSmallestScale), duration)
+      .SetEase(Ease::InBack, 2)
+      .OnComplete(std::move(onCompleted));
 }
 
 void TweenHelper::SetParentAndJump(Object& transform, Object& to, std::function<void()> onJumped) {
@@ -89,9 +91,11 @@ Sequence TweenHelper::MoveUI(Object& trans, Vec3 target, float duration, std::fu
   return s;
 }
 
-void TweenHelper::SpendResource(int requiredResource, int collectedResource, int myResource, Tween& resourceSpendingTween,
-                                float spendingSpeed, Ease resourceSpendEase, std::function<void(int)> onTweenUpdate) {
-  const int target = myResource < requiredResource - collectedResource ? collectedResource + myResource : requiredResource;
+void TweenHelper::SpendResource(int requiredResource, int collectedResource, int myResource,
+                                Tween& resourceSpendingTween, float spendingSpeed, Ease resourceSpendEase,
+                                std::function<void(int)> onTweenUpdate) {
+  const int target =
+      myResource < requiredResource - collectedResource ? collectedResource + myResource : requiredResource;
   const float duration =
       requiredResource != 0 ? static_cast<float>(target) / static_cast<float>(requiredResource) * spendingSpeed : 0;
   // Each whole number on the way, once.

@@ -37,13 +37,14 @@ class TweenHelper {
   static platform::Tween ShowSlowly(platform::Object& transform, platform::Vec3 targetScale, float duration,
                                     std::function<void()> onComplete);
   static platform::Tween DisappearSlowly(platform::Object& transform);
-  static platform::Tween DisappearSlowly(platform::Object& transform, float duration, std::function<void()> onCompleted);
+  static platform::Tween DisappearSlowly(platform::Object& transform, float duration,
+                                         std::function<void()> onCompleted);
   static void SetParentAndJump(platform::Object& transform, platform::Object& to, std::function<void()> onJumped);
   static platform::Sequence MoveUI(platform::Object& trans, platform::Vec3 target, float duration,
                                    std::function<void()> onComplete);
   static void SpendResource(int requiredResource, int collectedResource, int myResource,
-                            platform::Tween& resourceSpendingTween, float spendingSpeed, platform::Ease resourceSpendEase,
-                            std::function<void(int)> onTweenUpdate);
+                            platform::Tween& resourceSpendingTween, float spendingSpeed,
+                            platform::Ease resourceSpendEase, std::function<void(int)> onTweenUpdate);
   static platform::Tween PunchScale(platform::Object& trans, platform::Vec3 targetScale, float duration);
   static platform::Tween ShakeScale(platform::Object& trans, platform::Vec3 targetScale, float duration);
   static void CompleteAll(platform::Object& transform);

@@ -20,7 +20,6 @@ void Pickable::Describe(platform::TypeBuilder<Pickable>& t) { t.Field("_definiti
 void Pickable::OnWake() { _defaultLocalScale = object().localScale(); }
 
 void Pickable::ReleaseToPool() {
-
   object().SetLocalScale(_defaultLocalScale);
   platform::tween::Kill(object());
   if (_definition && _definition->Pool) _definition->Pool->PutBackToPool(this);

@@ -111,7 +111,8 @@ void DATA::SetAside(const std::string& path, const std::string& fault) {
   // fails, write nothing over it for the rest of the session.
   std::string why;
   if (auto aside = MoveAside(path, &why)) {
-    ReportProblem("the save file " + path + " " + fault + "; kept as " + aside->string() + "; starting with a new record");
+    ReportProblem("the save file " + path + " " + fault + "; kept as " + aside->string() +
+                  "; starting with a new record");
     notices_.push_back({"Save damaged", "Your save could not be read. It is kept as " + aside->filename().string() +
                                             ", and a new game begins."});
   } else {

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "kit/booting.h"
-#include "platform/ui/graphic.h"
 #include "kit_fixture.h"
+#include "platform/ui/graphic.h"
 
 using namespace kittest;
 using namespace platform;
@@ -33,8 +33,8 @@ struct RestoreCase {
   std::optional<std::string> file;  // none: no file
   int level, money;
   std::vector<int> tools;
-  int events;          // ValueChanged raised, over the three values
-  bool setAside;       // the file as it was is kept beside
+  int events;  // ValueChanged raised, over the three values
+  bool setAside;  // the file as it was is kept beside
   const char* logged;  // a line the log holds, or ""
 };
 
@@ -85,21 +85,54 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"EachKind",
                     Saves(Entry(kLevelGuid, "int", "3") + "," + Entry(kMoneyGuid, "int", "120") + "," +
                           Entry(kToolsGuid, "intList", "[2,0,1]")),
-                    3, 120, {2, 0, 1}, 3, false, ""},
+                    3,
+                    120,
+                    {2, 0, 1},
+                    3,
+                    false,
+                    ""},
         RestoreCase{"AMissingGuidKeepsItsValueAndRaisesNothing",
-                    Saves(Entry(kLevelGuid, "int", "4") + "," + Entry(kToolsGuid, "intList", "[1]")), 4, 5, {1}, 2,
-                    false, ""},
+                    Saves(Entry(kLevelGuid, "int", "4") + "," + Entry(kToolsGuid, "intList", "[1]")),
+                    4,
+                    5,
+                    {1},
+                    2,
+                    false,
+                    ""},
         RestoreCase{"AListUnderAnIntTakesTheInitialValue",
-                    Saves(Entry(kLevelGuid, "int", "4") + "," + Entry(kMoneyGuid, "intList", "[7]")), 4, 0, {0}, 2,
-                    true, "the saved value of Money is an intList where an int belongs"},
-        RestoreCase{"AnIntUnderAListTakesTheInitialList", Saves(Entry(kToolsGuid, "int", "2")), 6, 5, {0}, 1, true,
+                    Saves(Entry(kLevelGuid, "int", "4") + "," + Entry(kMoneyGuid, "intList", "[7]")),
+                    4,
+                    0,
+                    {0},
+                    2,
+                    true,
+                    "the saved value of Money is an intList where an int belongs"},
+        RestoreCase{"AnIntUnderAListTakesTheInitialList",
+                    Saves(Entry(kToolsGuid, "int", "2")),
+                    6,
+                    5,
+                    {0},
+                    1,
+                    true,
                     "the saved value of OwnedTools is an int where an intList belongs"},
-        RestoreCase{"AValueOutOfRange", Saves(Entry(kMoneyGuid, "int", "4294967296")), 6, 0, {0}, 1, true,
+        RestoreCase{"AValueOutOfRange",
+                    Saves(Entry(kMoneyGuid, "int", "4294967296")),
+                    6,
+                    0,
+                    {0},
+                    1,
+                    true,
                     "the saved value of Money is an int that is not a whole number"},
-        RestoreCase{"AnUnknownKind", Saves(Entry(kMoneyGuid, "float", "1.5")), 6, 0, {0}, 1, true,
-                    "is of no known kind"},
-        RestoreCase{"DuplicatesInASavedList", Saves(Entry(kToolsGuid, "intList", "[1,1,2]")), 6, 5, {1, 2}, 1,
-                    false, "held an element twice"},
+        RestoreCase{
+            "AnUnknownKind", Saves(Entry(kMoneyGuid, "float", "1.5")), 6, 0, {0}, 1, true, "is of no known kind"},
+        RestoreCase{"DuplicatesInASavedList",
+                    Saves(Entry(kToolsGuid, "intList", "[1,1,2]")),
+                    6,
+                    5,
+                    {1, 2},
+                    1,
+                    false,
+                    "held an element twice"},
         RestoreCase{"NotJson", std::string("{\"Version\":0,\"Saves\":{"), 6, 0, {0}, 3, true, ""},
         RestoreCase{"NotAnObject", std::string("[1,2]"), 6, 0, {0}, 3, true, ""},
         RestoreCase{"NoSaves", std::string("{\"Version\":0}"), 6, 0, {0}, 3, true, ""},
@@ -123,7 +156,8 @@ TEST_F(KitTest, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
   Write("not json");
   MakeEngine();
   const fs::path file = File();
-  SetFileFaultHook([file](FileStep step, const fs::path& p) { return step == FileStep::Rename && p == file ? EACCES : 0; });
+  SetFileFaultHook(
+      [file](FileStep step, const fs::path& p) { return step == FileStep::Rename && p == file ? EACCES : 0; });
   auto m = Manager();
   m->RestoreAll();
   SetFileFaultHook({});
@@ -222,7 +256,7 @@ struct BootCase {
   const char* name;
   std::optional<std::string> file;
   const char* scene;  // where the boot ends
-  int level;          // the level afterwards
+  int level;  // the level afterwards
   const char* logged;
 };
 
