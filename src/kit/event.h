@@ -61,7 +61,9 @@ class Event {
   }
 
  private:
-  void Compact() { std::erase_if(listeners_, [](const Listener& l) { return l.id == 0; }); }
+  void Compact() {
+    std::erase_if(listeners_, [](const Listener& l) { return l.id == 0; });
+  }
   struct Listener {
     SubscriptionId id;
     std::function<void(A...)> fn;
