@@ -2,7 +2,10 @@
 // every kind of bad file, the atomic write, the unique list, and the save-load component.
 #include <cerrno>
 
+#include <sstream>
+
 #include "kit/booting.h"
+#include "runner.h"
 #include "kit_fixture.h"
 #include "platform/ui/graphic.h"
 
@@ -298,6 +301,64 @@ TEST_F(KitTest, TheBarRisesToNineTenthsWhileTheScreenIsHeldThenTheSceneActivates
   EXPECT_NEAR(bar->fillAmount, 0.9f, 0.02f);
   RunFor(0.1);
   EXPECT_EQ(engine->activeSceneName(), "Outpost");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The quit notification, through the command line ----
+
+struct QuitCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class QuitSave : public KitTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitSave, EveryEndOfTheGameSavesTheKitsValues) {
+  std::vector<std::string> args = {"--headless", "--scene", "OutpostBoot", "--data-dir", config.dataFolder.string()};
+  const fs::path script = testfs::Fresh("kit-quit-script") / "quit.txt";
+  std::ofstream(script) << "1.5 quit\n";
+  for (auto& a : GetParam().args) args.push_back(a == "QUIT" ? script.string() : a);
+  std::ostringstream out, err;
+  ASSERT_EQ(holdout::Main(args, out, err), 0) << err.str();
+  EXPECT_EQ(Read(), "{\"Version\":0,\"Saves\":{\"" + kLevelGuid + "\":{\"kind\":\"int\",\"value\":6},\"" + kMoneyGuid +
+                        "\":{\"kind\":\"int\",\"value\":0},\"" + kToolsGuid +
+                        "\":{\"kind\":\"intList\",\"value\":[0]}}}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, QuitSave,
+                         ::testing::Values(QuitCase{"Seconds", {"--seconds", "3"}}, QuitCase{"Frames", {"--frames", "30"}},
+                                           QuitCase{"ScriptQuit", {"--seconds", "9", "--script", "QUIT"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The player's way there: launch, the splash, the hub, a walk into the OUTPOST circle.
+TEST_F(KitTest, TheHubsOutpostDoorLeadsThroughTheLoadingScreenIntoTheYard) {
+  const fs::path dir = testfs::Fresh("kit-route");
+  std::ofstream(dir / "walk.txt") << "5 keydown A\n5.54 keyup A\n5.56 keydown S\n6.31 keyup S\n";
+  std::ostringstream out, err;
+  ASSERT_EQ(holdout::Main({"--headless", "--quiet", "--seconds", "12", "--data-dir", config.dataFolder.string(),
+                           "--script", (dir / "walk.txt").string(), "--trace", (dir / "t.jsonl").string()},
+                          out, err),
+            0)
+      << err.str();
+  std::ifstream in(dir / "t.jsonl");
+  std::vector<std::string> scenes;
+  Json last;
+  for (std::string line; std::getline(in, line);) {
+    last = Json::parse(line);
+    if (scenes.empty() || scenes.back() != last["scene"]) scenes.push_back(last["scene"]);
+    if (last["scene"] == "NewHome") {
+      EXPECT_FALSE(last.contains("kit")) << "the hub's lines have no kit field";
+    }
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"_First", "NewHome", "OutpostBoot", "Outpost"}));
+  EXPECT_EQ(last["kit"], Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,"OwnedTools":[0]}})"));
 }
 
 }  // namespace
