@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "kit/booting.h"
-#include "runner.h"
 #include "kit_fixture.h"
 #include "platform/ui/graphic.h"
+#include "runner.h"
 
 using namespace kittest;
 using namespace platform;
@@ -329,7 +329,8 @@ TEST_P(QuitSave, EveryEndOfTheGameSavesTheKitsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, QuitSave,
-                         ::testing::Values(QuitCase{"Seconds", {"--seconds", "3"}}, QuitCase{"Frames", {"--frames", "30"}},
+                         ::testing::Values(QuitCase{"Seconds", {"--seconds", "3"}},
+                                           QuitCase{"Frames", {"--frames", "30"}},
                                            QuitCase{"ScriptQuit", {"--seconds", "9", "--script", "QUIT"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -358,7 +359,8 @@ TEST_F(KitTest, TheHubsOutpostDoorLeadsThroughTheLoadingScreenIntoTheYard) {
     }
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"_First", "NewHome", "OutpostBoot", "Outpost"}));
-  EXPECT_EQ(last["kit"], Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,"OwnedTools":[0]}})"));
+  EXPECT_EQ(last["kit"],
+            Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,"OwnedTools":[0]}})"));
 }
 
 }  // namespace
