@@ -10,7 +10,9 @@
 #include "control/mover.h"
 #include "hub/new_home.h"
 #include "hub/new_talent_manager.h"
+#include "hub/anim_unlocked.h"
 #include "hub/relic_manager.h"
+#include "hub/trader_manager.h"
 #include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -49,6 +51,11 @@ constexpr const char* kRelicZone = "ZoneRelic";
 constexpr const char* kRelicDraw = "Canvas/PanelRelic/Window/BtnUnlock";
 constexpr const char* kRelicRevealOk = "Canvas/PanelRelic/Reveal/ButtonClose";
 constexpr const char* kRelicClose = "Canvas/PanelRelic/Window/BtnClose";
+constexpr const char* kTraderZone = "ZoneTrader";
+constexpr const char* kTraderDeals = "PanelTrader/Window/Scroll/Content/GroupDiscount/";
+constexpr const char* kTraderBuy = "PanelTrader/Window/BtnBuy";
+constexpr const char* kTraderClose = "PanelTrader/Window/BtnClose";
+constexpr const char* kUnlockClose = "AnimUnlocked/Overlay/ButtonClose";
 constexpr const char* kArmouryZone = "ZoneArmoury";
 constexpr const char* kArmouryRows = "Canvas/PanelArmoury/Window/List/Rows/";
 constexpr const char* kArmouryClose = "Canvas/PanelArmoury/Window/BtnClose";
@@ -179,11 +186,15 @@ Json Holdings(const PlayerData& r) {
   Json relics = Json::array();
   for (const MyRelic& m : r.myRelic)
     if (m.isUnlock) relics.push_back(m.ID);
+  Json deals = Json::array();
+  for (const DailyBigDeal& d : r.dailyDiskon)
+    if (d.isBuyyed) deals.push_back(d.id);
   std::string weapon;
   for (const MyWeapon& w : r.myWeapons)
     if (w.isEquip) weapon = w.ID;
   return Json{{"coin", r.currency.coin},   {"goldSoul", r.currency.goldSoul}, {"keys", r.currency.keys},
-              {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon}};
+              {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon},
+              {"deals", std::move(deals)}};
 }
 
 int RankIn(const Json& holdings, const std::string& id) {
@@ -318,6 +329,8 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
 void Autoplay::Hub(Engine& e, double now) {
   if (now < nextAction_) return;
   nextAction_ = now + kMenuPace;
+  if (Presentation(e)) return;
+  if (lastVisit_ && !options_.spend) return Fail(0, "");
   if (Active(e, kPopup)) {
     Click(e, options_.continueRun ? kResume : kDecline);
     return;
@@ -392,6 +405,10 @@ bool Autoplay::Spend(Engine& e, double now) {
     for (const MyTalent& t : store->playerData.myTalent)
       for (int r = RankIn(holdingsBefore_, t.ID) + 1; r <= t.CurrentLevel; ++r)
         visit.bought.push_back("talent " + t.ID + " " + std::to_string(r));
+    for (auto& deal : after["deals"])
+      if (std::find(holdingsBefore_["deals"].begin(), holdingsBefore_["deals"].end(), deal) ==
+          holdingsBefore_["deals"].end())
+        visit.bought.push_back("deal " + deal.get<std::string>());
     for (auto& relic : after["relics"])
       if (std::find(holdingsBefore_["relics"].begin(), holdingsBefore_["relics"].end(), relic) ==
           holdingsBefore_["relics"].end())
@@ -430,10 +447,7 @@ bool Autoplay::SpendAt(Engine& e, double now) {
     case Shop::Talents: return SpendTalents(e, now);
     case Shop::Relics: return SpendRelics(e, now);
     case Shop::Armoury: return SpendArmoury(e, now);
-    case Shop::Trader:
-      // The daily trader's place: once the hub has one, its deals are weighed here (a deal that
-      // turns a surplus into the currency of the shops above would send the bot round again).
-      return false;
+    case Shop::Trader: return SpendTrader(e, now);
     case Shop::Done: break;
   }
   return false;
@@ -502,6 +516,64 @@ bool Autoplay::SpendArmoury(Engine& e, double now) {
     return true;
   }
   return toBuy && WalkTo(e, now, kArmouryZone);
+}
+
+bool Autoplay::Presentation(Engine& e) {
+  auto* anim = EngineSingleton<Kavrel::AnimUnlocked>::In(e);
+  if (!anim || anim->shown().empty()) return false;
+  if (anim->waitingForTap()) Click(e, kUnlockClose);
+  stageStart_ = now_;  // the menu's bound counts from the presentation's end
+  return true;
+}
+
+// The discounted deals, in tile order, each bought once, that turn the coins left after the talents
+// into gold souls or keys; the regular deals are left alone (bought again and again, they would
+// spend everything). A sale sends the bot round the shops again, for the currency it gave.
+bool Autoplay::SpendTrader(Engine& e, double now) {
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  auto* trader = EngineSingleton<Pellacore::TraderManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!trader) return false;
+  using TypePrice = DailyBigDeal::TypePrice;
+  const Currency& c = store->playerData.currency;
+  int wanted = -1;
+  const auto& deals = store->playerData.dailyDiskon;
+  for (size_t i = 0; i < deals.size() && wanted < 0 && tapMisses_ <= kTapMisses; ++i) {
+    const DailyBigDeal& d = deals[i];
+    const int balance = d.typePrice == TypePrice::darkness   ? c.coin
+                        : d.typePrice == TypePrice::keys     ? c.keys
+                        : d.typePrice == TypePrice::goldSoul ? c.goldSoul
+                                                             : -1;
+    // Coins left after the talents are a surplus (they did not cover the next rank); a deal that
+    // turns them into gold souls or keys feeds the relic draw or the armoury.
+    const bool surplus =
+        d.typePrice == TypePrice::darkness && (d.typeValue == TypePrice::goldSoul || d.typeValue == TypePrice::keys);
+    if (!d.isBuyyed && surplus && balance >= d.price) wanted = static_cast<int>(i);
+  }
+  if (home->panel() == "trader") {
+    if (wanted < 0) {
+      Click(e, kTraderClose);
+    } else if (trader->current.group == Pellacore::TraderManager::Group::discount && trader->current.index == wanted) {
+      if (Click(e, kTraderBuy)) {
+        traderSold_ = true;
+        stageStart_ = now;
+      } else {
+        ++tapMisses_;
+      }
+    } else if (!Click(e, kTraderDeals + deals[static_cast<size_t>(wanted)].id + "/Buy")) {
+      ++tapMisses_;
+    }
+    return true;
+  }
+  if (wanted >= 0) return WalkTo(e, now, kTraderZone);
+  if (traderSold_) {
+    traderSold_ = false;
+    shop_ = Shop::Talents;
+    walkStart_ = -1;
+    weaponWanted_.clear();
+    return true;
+  }
+  return false;
 }
 
 bool Autoplay::WalkTo(Engine& e, double now, const std::string& zone) {
@@ -713,8 +785,12 @@ void Autoplay::AfterFrame(Engine& e) {
     if (stage_ == Stage::Run && next != Stage::Run && !runs_.empty()) {
       runs_.back().ended = true;
       if (next == Stage::Hub && static_cast<int>(runs_.size()) >= options_.runs) {
-        if (!options_.spend) return Fail(0, "");
-        lastVisit_ = true;  // one more stay in the shops, then the session ends
+        // One more stay, then the session ends: the shops with --spend, and the map or difficulty
+        // presentation that a victory left pending, tapped through.
+        DATA* store = EngineSingleton<DATA>::In(e);
+        const bool pending = store && (store->playerData.unlockedNewMap || store->playerData.unlockedNewDifficulty);
+        if (!options_.spend && !pending) return Fail(0, "");
+        lastVisit_ = true;
       }
     }
     if (next == Stage::Run && stage_ != Stage::Run) {
@@ -736,6 +812,7 @@ void Autoplay::AfterFrame(Engine& e) {
     }
     if (next == Stage::Hub && options_.spend) {
       shop_ = Shop::Talents;
+      traderSold_ = false;
       holdingsBefore_ = Json();
       walkStart_ = -1;
       weaponWanted_.clear();

@@ -112,6 +112,9 @@ class Autoplay {
   bool SpendTalents(platform::Engine& e, double now);
   bool SpendRelics(platform::Engine& e, double now);
   bool SpendArmoury(platform::Engine& e, double now);
+  bool SpendTrader(platform::Engine& e, double now);
+  // An unlock presentation on show: taps through it; true while it holds the hub.
+  bool Presentation(platform::Engine& e);
   // Steers the player to a zone's middle and holds still there; false when it cannot get there.
   bool WalkTo(platform::Engine& e, double now, const std::string& zone);
   // A click where a finger would land on `o`, or first a drag that brings it into its scroll view.
@@ -151,6 +154,8 @@ class Autoplay {
   bool lastVisit_ = false;
   // The armoury's next weapon, chosen as its shop opens.
   std::string weaponWanted_;
+  // The trader sold a deal this stay: the shops before it are visited again.
+  bool traderSold_ = false;
   // The walk to a shop's zone: when it began, and whether it goes by the hub's middle (where the
   // player stood as the stay began) first.
   double walkStart_ = -1;

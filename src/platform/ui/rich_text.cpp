@@ -15,13 +15,12 @@ struct NamedColor {
   uint32_t rgb;
 };
 // The names rich text understands, with their usual values.
-constexpr std::array<NamedColor, 22> kNamed = {{
-    {"aqua", 0x00ffff},     {"black", 0x000000},  {"blue", 0x0000ff},    {"brown", 0xa52a2a},
-    {"cyan", 0x00ffff},     {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-    {"grey", 0x808080},     {"gray", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-    {"magenta", 0xff00ff},  {"maroon", 0x800000}, {"navy", 0x000080},    {"olive", 0x808000},
-    {"orange", 0xffa500},   {"purple", 0x800080}, {"red", 0xff0000},     {"silver", 0xc0c0c0},
-    {"teal", 0x008080},     {"white", 0xffffff},
+constexpr std::array<NamedColor, 23> kNamed = {{
+    {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x0000ff},    {"brown", 0xa52a2a},  {"cyan", 0x00ffff},
+    {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},   {"grey", 0x808080},   {"gray", 0x808080},
+    {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},
+    {"olive", 0x808000},     {"orange", 0xffa500},  {"purple", 0x800080},  {"red", 0xff0000},    {"silver", 0xc0c0c0},
+    {"teal", 0x008080},      {"white", 0xffffff},   {"yellow", 0xffff00},
 }};
 
 int HexDigit(char c) {
@@ -105,7 +104,11 @@ std::vector<Token> Tokenize(std::string_view s) {
       continue;
     }
     Token t{Token::Literal, s.substr(i, close - i + 1)};
-    if (ReadTag(s.substr(i + 1, close - i - 1), t)) {
+    if (Lower(s.substr(i + 1, close - i - 1)) == "br") {  // a line break, a tag of its own
+      flush(i);
+      out.push_back({Token::Literal, "\n"});
+      literalStart = close + 1;
+    } else if (ReadTag(s.substr(i + 1, close - i - 1), t)) {
       flush(i);
       out.push_back(t);
       literalStart = close + 1;
