@@ -81,9 +81,13 @@ void GameBooter::BeginLoad() {
   int level = _currentLevel ? _currentLevel->RuntimeValue() : 1;
   if (level == 0 && _currentLevel) _currentLevel->RuntimeValue(level = 1);
   const int scenes = static_cast<int>(engine().buildList().size());
-  if ((level < 0 || level >= scenes) && _currentLevel) {
-    Log::Error("the saved level " + std::to_string(level) + " is not in the build list of " + std::to_string(scenes) +
-               " scenes: starting at level " + std::to_string(_currentLevel->_initialValue));
+  // A level outside the list, or the boot scene itself (which would boot again for ever).
+  const bool itself = level == engine().activeSceneIndex();
+  if ((level < 0 || level >= scenes || itself) && _currentLevel) {
+    Log::Error(
+        "the saved level " + std::to_string(level) +
+        (itself ? " is the boot scene itself" : " is not in the build list of " + std::to_string(scenes) + " scenes") +
+        ": starting at level " + std::to_string(_currentLevel->_initialValue));
     _currentLevel->RuntimeValue(level = _currentLevel->_initialValue);
   }
   load_ = engine().LoadSceneAsync(level);

@@ -34,7 +34,8 @@ class FrameRateUnlocker : public platform::Component {
 
 // The boot loader: waits until the save manager has restored the saved level, then loads the
 // scene of that build index in the background, with the bar following the load. A level of 0
-// becomes 1; a level outside the build list takes the value's initial value (with a log line).
+// becomes 1; a level outside the build list, or the boot scene's own, takes the value's initial
+// value (with a log line).
 // It goes on at the level's ValueChanged or at the manager's RestoreCompleted (a save that lacks
 // the level raises only the latter), or at once when its manager restored earlier (the boot scene
 // entered a second time, whose save-load copy removed itself).

@@ -286,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "the saved level 99 is not in the build list of 7 scenes: starting at level 6"},
                       BootCase{"ANegativeLevel", Saves(Entry(kLevelGuid, "int", "-2")), "Outpost", 6,
                                "the saved level -2"},
+                      BootCase{"TheBootSceneItself", Saves(Entry(kLevelGuid, "int", "5")), "Outpost", 6,
+                               "the saved level 5 is the boot scene itself"},
                       BootCase{"NoLevelSaved", Saves(Entry(kMoneyGuid, "int", "1")), "Outpost", 6, ""},
                       BootCase{"ADamagedFile", std::string("\x01garbage"), "Outpost", 6, ""}),
     [](const auto& info) { return std::string(info.param.name); });
