@@ -12,6 +12,7 @@
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
+#include "kit/register.h"
 #include "combat/register.h"
 #include "control/register.h"
 #include "run/register.h"
@@ -33,6 +34,7 @@ void RegisterAllTypes() {
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
   RegisterProgressTypes();
+  RegisterKitTypes();
   RegisterCombatTypes();
   RegisterControlTypes();
   RegisterRunTypes();
@@ -47,6 +49,7 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
   RegisterStoryTraceFields(engine);
+  RegisterKitTraceFields(engine);
 }
 
 }  // namespace holdout
