@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -16,10 +17,12 @@
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
+#include "platform/core/quality.h"
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/data.h"
 #include "progress/notice.h"
+#include "progress/settings.h"
 #include "replay.h"
 #include "run_readout.h"
 #include "types.h"
@@ -244,6 +247,8 @@ std::optional<int> Run::Start() {
       if (!st.window) err_ << "holdout: no window (" << why << "); running headless\n";
     }
     RegisterTraceFields(e);
+    // The command line's quality is for this session; the settings panel's is kept.
+    Quality::Of(e).Set(o.quality.empty() ? LoadSettings(e.prefs()).quality : *ParseQualitySetting(o.quality));
 
     if (!o.scene.empty() && !fs::exists(config.contentRoot / "scenes" / (o.scene + ".json"))) {
       std::string names;
@@ -331,7 +336,12 @@ bool Run::Step() {
       st.recorder->BeforeFrame(frameStart, step);
       if (st.recorder->failed()) throw OutputFailure{CannotWrite("--record", o.record, errno)};
     }
+    // The cost of the frame (update and drawing, not the wait for the display) steps an
+    // automatic quality: a browser's frames are never shorter than its display's refresh.
+    auto frameBegin = std::chrono::steady_clock::now();
     e.Frame(step);
+    if (window)
+      Quality::Of(e).OnFrameTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegin).count());
     if (st.bot) {
       st.bot->AfterFrame(e);
       if (st.bot->finished()) st.running = false;

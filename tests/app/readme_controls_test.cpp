@@ -205,6 +205,11 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(2.6);  // the card spins for 2 s after a 0.2 s pause; then its OK shows
     return true;
   }
+  static bool Settings(ReadmeControls& t) {
+    if (!t.Click("SettingsGear/BtnSettings")) return false;
+    t.RunFor(0.3);
+    return true;
+  }
   static bool CharacterPanel(ReadmeControls& t) {
     if (!t.Click("Canvas/HomeView/BtnPlay")) return false;
     t.RunFor(0.5);
@@ -262,6 +267,8 @@ class ReadmeControls : public testkit::SceneTest {
         {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", nullptr, LevelUpCards},
         {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", nullptr, PickedCard},
         {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
+        {"SettingsGear", "SettingsGear/", "NewHome", nullptr, Nothing},
+        {"Settings", "Settings/Window/", "NewHome", nullptr, Settings},
     };
     return places;
   }
