@@ -53,9 +53,20 @@ volatile std::sig_atomic_t quitSignal = 0;
 extern "C" void OnQuitSignal(int sig) { quitSignal = sig; }
 #endif
 
+// An installed game keeps its content in ../share/games/holdout/content from the binary (the
+// package's /usr/games/holdout), wherever the tree was unpacked.
+fs::path InstalledContent() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().parent_path() / "share/games/holdout/content";
+}
+
 fs::path FindContent(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
   if (fs::is_directory("content/scenes")) return "content";
+  if (fs::path installed = InstalledContent(); !installed.empty() && fs::is_directory(installed / "scenes"))
+    return installed;
   return HOLDOUT_CONTENT_DIR;
 }
 
