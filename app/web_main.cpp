@@ -18,8 +18,12 @@
 // folds requests made meanwhile into one more.
 EM_JS(void, FlushData, (), { if (Module.holdoutFlushData) Module.holdoutFlushData(); });
 EM_JS(void, Ended, (int code), { if (Module.holdoutEnded) Module.holdoutEnded(code); });
-EM_JS(void, NoWebGL, (const char* why), { if (Module.holdoutNoWebGL) Module.holdoutNoWebGL(UTF8ToString(why)); });
-EM_JS(void, VibrateDevice, (int ms), { if (Module.holdoutVibrate) Module.holdoutVibrate(ms); });
+EM_JS(void, NoWebGL, (const char* why), {
+  if (Module.holdoutNoWebGL) Module.holdoutNoWebGL(UTF8ToString(why));
+});
+EM_JS(void, VibrateDevice, (int ms), {
+  if (Module.holdoutVibrate) Module.holdoutVibrate(ms);
+});
 
 namespace {
 

@@ -9,11 +9,11 @@ install(TARGETS holdout RUNTIME DESTINATION games)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION share/games/holdout/content)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/holdout.desktop DESTINATION share/applications)
 
-# The icon, drawn as the page's are (tools/make_web_icons.py), at its two sizes.
+# The icon, drawn as the page's are (tools/web_icons.py), at its two sizes.
 set(package_icons ${CMAKE_BINARY_DIR}/package-icons)
 add_custom_command(OUTPUT ${package_icons}/icon-192.png ${package_icons}/icon-512.png
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/make_web_icons.py ${package_icons}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_web_icons.py VERBATIM)
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${package_icons}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_icons.py VERBATIM)
 add_custom_target(holdout_package_icons DEPENDS ${package_icons}/icon-192.png ${package_icons}/icon-512.png)
 add_dependencies(holdout holdout_package_icons)
 foreach(size 192 512)

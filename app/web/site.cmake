@@ -32,8 +32,8 @@ set(recast_files ${recast}/recast-navigation.wasm.js ${recast}/recast-navigation
 # are drawn once; the service worker is written last, named after every file it keeps.
 set(icons ${site}/icon-192.png ${site}/icon-512.png)
 add_custom_command(OUTPUT ${icons}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/make_web_icons.py ${site}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_web_icons.py VERBATIM)
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${site}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_icons.py VERBATIM)
 add_custom_target(holdout_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js ${web}/manifest.webmanifest
           ${recast_files} ${site}

@@ -14,8 +14,8 @@ enum class QualityLevel { Low, Medium, High };
 enum class QualitySetting { Low, Medium, High, Auto };
 
 struct QualityParams {
-  int shadowMapSize;    // texels a side; 0: no shadows
-  float renderScale;    // share of the device pixels drawn (the frame is stretched to the window)
+  int shadowMapSize;  // texels a side; 0: no shadows
+  float renderScale;  // share of the device pixels drawn (the frame is stretched to the window)
   float particleShare;  // share of the authored particles emitted
 };
 

@@ -218,7 +218,7 @@ struct RenderDevice::Gpu {
     }
   };
   Target capture;  // screenshots
-  Target scaled;   // frames drawn at less than the window's pixels, then stretched to it
+  Target scaled;  // frames drawn at less than the window's pixels, then stretched to it
 
   // The shadow texture's storage at `size` texels a side.
   void SizeShadowMap(int size) {

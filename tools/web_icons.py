@@ -2,7 +2,7 @@
 """The page's home-screen icons (192 and 512 pixels): a lit safehouse window in the night, the
 hub's blue and the run's orange, drawn with cairo (Debian's python3-cairo).
 
-    /usr/bin/python3 tools/make_web_icons.py OUT_DIR    writes icon-192.png and icon-512.png
+    /usr/bin/python3 tools/web_icons.py OUT_DIR    writes icon-192.png and icon-512.png
 """
 import math
 import os
