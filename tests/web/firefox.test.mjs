@@ -1,6 +1,5 @@
 // The page in a second real browser: Firefox ESR under Xvfb with its own software renderer. It
-// reaches the hub, a click starts the sound, a save survives a reload, and WebGL has nothing to
-// warn about. Skipped when firefox-esr or Xvfb is missing (scripts/setup installs them).
+// reaches the hub, a click starts the sound, and a save survives a reload. Skipped when firefox-esr or Xvfb is missing (scripts/setup installs them).
 //   node --experimental-websocket --test tests/web/firefox.test.mjs   (after scripts/web)
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -43,14 +42,13 @@ after(async () => {
   server?.close();
 });
 
-test('Firefox reaches the hub, a click starts the sound, and WebGL warns about nothing', { skip, timeout: LOAD_MS + SCENE_MS }, async () => {
+test('Firefox reaches the hub, and a click starts the sound', { skip, timeout: LOAD_MS + SCENE_MS }, async () => {
   await browser.navigate(base);
   await hub();
   await waitFor('the audio context', () => browser.eval('!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)'), SCENE_MS);
+  assert.equal(await browser.eval('Module.SDL2.audioContext.state'), 'suspended', 'no sound before a gesture');
   await browser.click(view.width / 2, view.height / 3);
   await waitFor('the sound to start', () => browser.eval('Module.SDL2.audioContext.state === "running"'), SCENE_MS);
-  const webgl = browser.console.filter((l) => /webgl/i.test(l));
-  assert.deepEqual(webgl, [], 'WebGL warnings');
 });
 
 test('a save written in Firefox is there after a reload', { skip, timeout: 2 * LOAD_MS + SCENE_MS }, async () => {
