@@ -7,6 +7,7 @@
 
 #include "platform/core/charconv.h"
 #include "platform/core/input.h"
+#include "platform/core/quality.h"
 #include "platform/core/services.h"
 
 namespace holdout {
@@ -50,7 +51,7 @@ std::string UsageText() {
   return "usage: holdout [--headless] [--seconds S | --frames N] [--fps F] [--size WxH]\n"
          "               [--data-dir DIR] [--scene NAME] [--seed N] [--script FILE] [--trace FILE]\n"
          "               [--screenshot FILE --at S] [--content DIR] [--check-content] [--verbose]\n"
-         "               [--record FILE] [--quiet] [--dev]\n"
+         "               [--record FILE] [--quiet] [--dev] [--quality low|medium|high|auto]\n"
          "               [--autoplay [--continue] [--character NAME] [--runs N] [--spend] [--result FILE]]\n";
 }
 
@@ -118,7 +119,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--trace") o.trace = value();
     else if (a == "--screenshot") o.screenshot = value();
     else if (a == "--content") o.contentDir = value();
-    else throw UsageError{"unknown argument " + Cut(a)};
+    else if (a == "--quality") {
+      const std::string& v = value();
+      if (!platform::ParseQualitySetting(v)) throw bad(v, "low, medium, high or auto");
+      o.quality = v;
+    } else throw UsageError{"unknown argument " + Cut(a)};
   }
   if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
   if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};

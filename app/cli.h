@@ -34,6 +34,7 @@ struct Options {
   bool help = false;
   std::string record;  // --record FILE: what the player and the frame clock did, as a script
   bool quiet = false;  // no progress lines
+  std::string quality;  // --quality: low, medium, high or auto; empty: the settings' choice
   // The bot (app/autoplay.h).
   bool autoplay = false;
   bool continueRun = false;  // accept the hub's offer to resume an unfinished run

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -16,10 +17,12 @@
 #include "kit/booting.h"
 #include "platform/core/content_check.h"
 #include "platform/core/engine.h"
+#include "platform/core/quality.h"
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/data.h"
 #include "progress/notice.h"
+#include "progress/settings.h"
 #include "replay.h"
 #include "run_readout.h"
 #include "types.h"
@@ -50,9 +53,20 @@ volatile std::sig_atomic_t quitSignal = 0;
 extern "C" void OnQuitSignal(int sig) { quitSignal = sig; }
 #endif
 
+// An installed game keeps its content in ../share/games/holdout/content from the binary (the
+// package's /usr/games/holdout), wherever the tree was unpacked.
+fs::path InstalledContent() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().parent_path() / "share/games/holdout/content";
+}
+
 fs::path FindContent(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
   if (fs::is_directory("content/scenes")) return "content";
+  if (fs::path installed = InstalledContent(); !installed.empty() && fs::is_directory(installed / "scenes"))
+    return installed;
   return HOLDOUT_CONTENT_DIR;
 }
 
@@ -244,6 +258,8 @@ std::optional<int> Run::Start() {
       if (!st.window) err_ << "holdout: no window (" << why << "); running headless\n";
     }
     RegisterTraceFields(e);
+    // The command line's quality is for this session; the settings panel's is kept.
+    Quality::Of(e).Set(o.quality.empty() ? LoadSettings(e.prefs()).quality : *ParseQualitySetting(o.quality));
 
     if (!o.scene.empty() && !fs::exists(config.contentRoot / "scenes" / (o.scene + ".json"))) {
       std::string names;
@@ -331,7 +347,12 @@ bool Run::Step() {
       st.recorder->BeforeFrame(frameStart, step);
       if (st.recorder->failed()) throw OutputFailure{CannotWrite("--record", o.record, errno)};
     }
+    // The cost of the frame (update and drawing, not the wait for the display) steps an
+    // automatic quality: a browser's frames are never shorter than its display's refresh.
+    auto frameBegin = std::chrono::steady_clock::now();
     e.Frame(step);
+    if (window)
+      Quality::Of(e).OnFrameTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegin).count());
     if (st.bot) {
       st.bot->AfterFrame(e);
       if (st.bot->finished()) st.running = false;

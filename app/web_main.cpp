@@ -10,12 +10,20 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/services.h"
+#include "progress/settings.h"
 #include "runner.h"
+#include "window_mode.h"
 
 // IndexedDB is written by the page's syncfs (app/web/pre.js), which runs one flush at a time and
 // folds requests made meanwhile into one more.
 EM_JS(void, FlushData, (), { if (Module.holdoutFlushData) Module.holdoutFlushData(); });
 EM_JS(void, Ended, (int code), { if (Module.holdoutEnded) Module.holdoutEnded(code); });
+EM_JS(void, NoWebGL, (const char* why), {
+  if (Module.holdoutNoWebGL) Module.holdoutNoWebGL(UTF8ToString(why));
+});
+EM_JS(void, VibrateDevice, (int ms), {
+  if (Module.holdoutVibrate) Module.holdoutVibrate(ms);
+});
 
 namespace {
 
@@ -39,11 +47,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE void holdout_page_hidden(int hidden) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::SetFileWrittenHook([](const platform::fs::path&) { FlushData(); });
-  run = std::make_unique<holdout::Run>(std::move(args), std::cout, std::cerr);
+  SetVibrationOutput([](int ms) { VibrateDevice(ms); });
+  // A browser that gives no WebGL 2 context: the page says so rather than run a game nobody sees.
+  bool noWindow = false;
+  holdout::RunHooks hooks;
+  hooks.openWindow = [&noWindow](platform::Engine& e, platform::Vec2 size, std::string& why) {
+    auto window = holdout::OpenGameWindow(e, size, why);
+    if (!window) {
+      noWindow = true;
+      NoWebGL(why.c_str());
+    }
+    return window;
+  };
+  run = std::make_unique<holdout::Run>(std::move(args), std::cout, std::cerr, std::move(hooks));
   if (auto code = run->Start()) {
     Ended(*code);
     return *code;
   }
+  if (noWindow) return 0;
   // 0: at the browser's own frame rate; the runtime stays alive after main returns.
   emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
   return 0;

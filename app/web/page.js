@@ -1,11 +1,13 @@
 // Starts the game in the page: the page's query as its command line, a loading bar while the
 // game and its content download, and the touch screen kept to the game (no scrolling, zooming or
-// context menus). window.holdout lets a test read the game's trace.
+// context menus). window.holdout lets a test read the game's trace. The page installs as an app
+// (manifest.webmanifest) and plays offline from its service worker's cache (sw.js).
 const params = new URLSearchParams(location.search);
 const args = ['--content', '/content', '--data-dir', '/data', '--trace', '/trace.jsonl'];
-// Development options, as on the command line: ?scene=Main&seed=4&fps=60&verbose&dev
-for (const name of ['scene', 'seed', 'fps', 'content']) if (params.has(name)) args.push('--' + name, params.get(name));
-for (const flag of ['verbose', 'dev']) if (params.has(flag)) args.push('--' + flag);
+// Options, as on the command line: ?scene=Main&seed=4&fps=60&quality=low&verbose&dev, and the bot
+// with ?autoplay (&continue to accept the hub's offer to resume a run).
+for (const name of ['scene', 'seed', 'fps', 'content', 'quality']) if (params.has(name)) args.push('--' + name, params.get(name));
+for (const flag of ['verbose', 'dev', 'autoplay', 'continue']) if (params.has(flag)) args.push('--' + flag);
 
 const canvas = document.getElementById('canvas');
 const bar = document.querySelector('#bar > div');
@@ -37,7 +39,28 @@ document.addEventListener('touchend', () => {
     .catch(() => {});
 });
 
+// Without WebGL 2 the game cannot draw: say so, with the browser's reason, instead of a blank
+// page. The game is then not started.
+function noWebGL(reason) {
+  loading.remove();
+  document.getElementById('nogl-why').textContent = reason ? 'The browser said: ' + reason : '';
+  document.getElementById('nogl').style.display = 'flex';
+  window.holdout.noWebGL = reason || 'no reason given';
+}
+function webgl2Problem() {
+  const probe = document.createElement('canvas');
+  let said = '';
+  probe.addEventListener('webglcontextcreationerror', (e) => { said = e.statusMessage || said; });
+  try {
+    if (probe.getContext('webgl2')) return null;
+  } catch (e) {
+    said = said || String(e);
+  }
+  return said || 'WebGL 2 is not available';
+}
+
 window.holdout = {
+  noWebGL: null,      // the reason, when the browser could not draw the game
   ended: null,        // the exit code once the game has stopped
   flushes: 0,         // data-folder flushes to IndexedDB that finished
   trace() {
@@ -66,6 +89,9 @@ window.Module = {
     if (code !== 0) status.textContent = 'The game stopped (' + code + ').';
   },
   holdoutFlushed() { window.holdout.flushes++; },
+  holdoutNoWebGL: (reason) => noWebGL(reason),
+  // Short buzzes on hits taken, hard crashes and dashes (the settings can switch them off).
+  holdoutVibrate(ms) { if (navigator.vibrate) navigator.vibrate(ms); },
   holdoutBeforeStart: window.holdoutBeforeStart,
 };
 
@@ -78,6 +104,16 @@ function hidden(isHidden) {
 }
 document.addEventListener('visibilitychange', () => hidden(document.visibilityState === 'hidden'));
 window.addEventListener('pagehide', () => hidden(true));
+
+// The cache for playing offline, on pages served over http(s) (a service worker needs one).
+if ('serviceWorker' in navigator && location.protocol.startsWith('http'))
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('holdout: no offline cache: ' + e));
+
+const problem = webgl2Problem();
+if (problem) {
+  noWebGL(problem);
+  throw new Error('holdout: ' + problem);  // ends this module: nothing more to load
+}
 
 // Recast/Detour, a module of its own that the game reaches through its navigation bridge. Without
 // it the game still runs, with no navigation meshes.

@@ -17,6 +17,7 @@
 #include "platform/physics/physics.h"
 #include "progress/currency_ui.h"
 #include "progress/data.h"
+#include "progress/settings.h"
 #include "progress/sound.h"
 #include "progress/weapon_drop.h"
 
@@ -144,6 +145,7 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
       return false;
     }
     PlaySound("Gameplay/Hit");
+    Vibrate(40);
     float r = e.random().Value();
     if (playerData && r < playerData->evasion) {
       evaded = true;

@@ -4,6 +4,7 @@
 
 #include "combat/res.h"
 #include "platform/core/engine.h"
+#include "progress/settings.h"
 
 using namespace platform;
 
@@ -117,6 +118,7 @@ bool TamblewickMover::Alive() const { return playerData && playerData->currentHe
 
 void TamblewickMover::PrepareDash() {
   if (!Alive() || dashTimer > 0) return;
+  Vibrate(25);
   Clock& clock = engine().time();
   clock.timeScale = kSlowTimeScale;
   clock.fixedDeltaTime = kSlowTimeScale * kNormalFixedStep;

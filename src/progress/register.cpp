@@ -5,6 +5,7 @@
 #include "progress/currency_ui.h"
 #include "progress/kits.h"
 #include "progress/notice.h"
+#include "progress/settings.h"
 #include "progress/sound.h"
 
 namespace holdout {
@@ -14,6 +15,7 @@ void RegisterProgressTypes() {
   platform::Register<SoundEffect>();
   platform::Register<SFXManager>();
   platform::Register<Notice>();
+  platform::Register<SettingsPanel>();
   platform::Register<CurrencyUI>();
   platform::Register<Kavrel::IconManager>();
   platform::Register<TovikKits>();

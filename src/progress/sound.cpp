@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "progress/settings.h"
+
 using namespace platform;
 
 platform::EngineSingleton<SFXManager> SFXManager::s;
@@ -38,6 +40,10 @@ void SFXManager::OnWake() {
   }
   s = this;
   engine().DontDestroyOnLoad(&object());
+  // The player's switches add to the authored ones.
+  Settings settings = LoadSettings(engine().prefs());
+  muteMusic = muteMusic || !settings.music;
+  muteSound = muteSound || !settings.sound;
 }
 
 void SFXManager::OnDestroy() {
@@ -109,6 +115,7 @@ void SFXManager::LoadSFX(std::string path) {
 }
 
 void SFXManager::PlayMusic(std::string key) {
+  musicAsked = key;
   if (muteMusic || !musicSources) return;
   if (key == musicName && musicSources->isPlaying()) return;
   LoadMusic(std::move(key));

@@ -45,6 +45,8 @@ class SFXManager : public platform::Component {
   std::vector<platform::Handle<platform::AudioSource>> lastAudioSources;  // least recently used first
   platform::Handle<platform::AudioSource> musicSources;
   std::string musicName;
+  // The music the scene asked for last, muted or not: switching music back on starts it.
+  std::string musicAsked;
   std::shared_ptr<platform::AudioClip> musicClip;
   std::shared_ptr<SoundEffect> win, lose;
   std::vector<std::shared_ptr<SoundEffect>> Cacher;

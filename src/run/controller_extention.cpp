@@ -7,6 +7,7 @@
 
 #include "platform/camera/virtual_camera.h"
 #include "platform/fx/feedback.h"
+#include "progress/settings.h"
 #include "progress/sound.h"
 #include "run/driving.h"
 
@@ -154,7 +155,9 @@ void ControllerExtention::OnCollisionEnter(const Collision& collision) {
   ResolveCrash(*other, glm::length(collision.impulse));
 }
 
+// A hard crash: the camera shakes and the phone buzzes.
 void ControllerExtention::Shake() {
+  Vibrate(120);
   Engine& e = engine();
   VirtualCamera* cam = Driving::DrivingCamera(e);
   if (auto* shake = cam ? cam->object().GetComponentInChildren<FeedbackPlayer>() : nullptr) shake->Play();

@@ -245,6 +245,11 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(2.2);  // the lock shakes for 1.5 s; the close takes taps 0.5 s after it opens
     return true;
   }
+  static bool Settings(ReadmeControls& t) {
+    if (!t.Click("SettingsGear/BtnSettings")) return false;
+    t.RunFor(0.3);
+    return true;
+  }
   static bool CharacterPanel(ReadmeControls& t) {
     if (!t.Click("Canvas/HomeView/BtnPlay")) return false;
     t.RunFor(0.5);
@@ -320,6 +325,8 @@ class ReadmeControls : public testkit::SceneTest {
         {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
         {"HomeTalent", "Canvas/PanelTalent/BtnBack", "MainWithUI", nullptr, HomeTalent},
         {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
+        {"SettingsGear", "SettingsGear/", "NewHome", nullptr, Nothing},
+        {"Settings", "Settings/Window/", "NewHome", nullptr, Settings},
     };
     return places;
   }

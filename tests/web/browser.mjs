@@ -99,6 +99,18 @@ function baseFolders() {
   return own.length + deepest.length <= 107 ? [own] : ['/tmp', own];
 }
 
+// The process folder, for another browser's profile (tests/web/firefox.mjs), and the set its
+// launched browsers join so that they are ended with the process.
+export function profileFolder() {
+  return ownFolder();
+}
+export function trackBrowser(b) {
+  running.add(b);
+}
+export function untrackBrowser(b) {
+  running.delete(b);
+}
+
 function ownFolder() {
   if (processFolder) return processFolder;
   const bases = baseFolders();

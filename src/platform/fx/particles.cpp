@@ -5,6 +5,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/core/quality.h"
+
 namespace platform {
 
 namespace {
@@ -103,7 +105,9 @@ float ParticleServer::Random01() {
 void ParticleServer::Spawn(Emitter& e, int count) {
   const ParticleSystem& s = *e.owner;
   ParticleData& p = e.particles;
-  count = std::min(count, std::clamp(s.maxParticles, 0, kMaxCount) - static_cast<int>(p.count()));
+  int cap = std::clamp(s.maxParticles, 0, kMaxCount);
+  if (cap > 0) cap = std::max(1, static_cast<int>(std::ceil(static_cast<float>(cap) * Share())));
+  count = std::min(count, cap - static_cast<int>(p.count()));
   if (count <= 0) return;
   const Object& o = s.object();
   const Vec3 origin = o.position();
@@ -159,11 +163,20 @@ void ParticleServer::Step(float dt, float unscaledDt) {
       emitFor = std::max(0.0f, step - (e.elapsed - s.duration));
       e.emitting = false;
     }
-    e.pending += std::clamp(s.emissionRate, 0.0f, static_cast<float>(kMaxCount)) * emitFor;
+    e.pending += std::clamp(s.emissionRate, 0.0f, static_cast<float>(kMaxCount)) * Share() * emitFor;
     int n = static_cast<int>(e.pending);
     e.pending -= static_cast<float>(n);
     Spawn(e, n);
   }
+}
+
+float ParticleServer::Share() const {
+  const Quality* q = engine_ ? engine_->server<Quality>() : nullptr;
+  return q ? q->params().particleShare : 1.0f;
+}
+
+int ParticleServer::Scaled(int count) const {
+  return count > 0 ? std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) * Share()))) : count;
 }
 
 void ParticleServer::FrameEnd(const Clock& clock) {
@@ -225,7 +238,7 @@ void ParticleSystem::PlayOne() {
   e->emitting = true;
   e->elapsed = 0;
   e->pending = 0;
-  server_->Spawn(*e, burst);
+  server_->Spawn(*e, server_->Scaled(burst));
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -248,7 +261,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
-  if (auto* e = Self()) server_->Spawn(*e, count);
+  if (auto* e = Self()) server_->Spawn(*e, server_->Scaled(count));
 }
 
 bool ParticleSystem::isPlaying() const {

@@ -50,6 +50,10 @@ class ParticleServer : public Server {
   size_t liveParticles() const;
 
   void Spawn(Emitter& e, int count);
+  // The share of authored particles the engine's graphics quality allows (1 without one), and a
+  // burst of `count` at that share (at least one of a burst that had any).
+  float Share() const;
+  int Scaled(int count) const;
   // Ages, moves and emits; FrameEnd calls it with the frame's times.
   void Step(float dt, float unscaledDt);
   void FrameEnd(const Clock& clock) override;

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/quality.h"
 #include "platform/render/gl.h"
 #include "platform/render/passes.h"
 
@@ -183,8 +184,50 @@ struct RenderDevice::Gpu {
   size_t instanceCapacity = 0;
   GLuint shadowTexture = 0, shadowFbo = 0;
   GLuint white = 0;
-  GLuint captureFbo = 0, captureColor = 0, captureDepth = 0;
-  Vec2 captureSize{0};
+  int shadowSize = 0;  // texels a side of the shadow texture's storage
+  // An offscreen colour and depth buffer, made or resized on use.
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    Vec2 size{0};
+    bool Ensure(Vec2 want) {
+      if (size != want) {
+        if (!fbo) {
+          glGenFramebuffers(1, &fbo);
+          glGenRenderbuffers(1, &color);
+          glGenRenderbuffers(1, &depth);
+        }
+        GLsizei w = static_cast<GLsizei>(want.x), h = static_cast<GLsizei>(want.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        size = want;
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return complete;
+    }
+    void Delete() {
+      glDeleteFramebuffers(1, &fbo);
+      glDeleteRenderbuffers(1, &color);
+      glDeleteRenderbuffers(1, &depth);
+    }
+  };
+  Target capture;  // screenshots
+  Target scaled;  // frames drawn at less than the window's pixels, then stretched to it
+
+  // The shadow texture's storage at `size` texels a side.
+  void SizeShadowMap(int size) {
+    if (size == shadowSize) return;
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowSize = size;
+  }
   struct CachedTexture {
     std::weak_ptr<Texture> source;
     uint64_t version = 0;
@@ -202,9 +245,8 @@ struct RenderDevice::Gpu {
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowTexture);
     glDeleteTextures(1, &white);
-    glDeleteFramebuffers(1, &captureFbo);
-    glDeleteRenderbuffers(1, &captureColor);
-    glDeleteRenderbuffers(1, &captureDepth);
+    capture.Delete();
+    scaled.Delete();
     for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
     glDeleteProgram(lit.id);
     glDeleteProgram(depth.id);
@@ -304,8 +346,11 @@ RenderDevice::RenderDevice(Engine& engine) : engine_(engine), gpu_(std::make_uni
   glGenTextures(1, &g.shadowTexture);
   glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  g.shadowSize = kShadowMapSize;
+  // Nearest: the lit shader takes its own taps around each texel, and WebGL's depth formats are
+  // not filterable (a browser warns and may fall back to slow paths).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -384,8 +429,9 @@ void RenderDevice::DrawFrame(unsigned framebuffer, Vec2 size) {
   // The shadow map.
   bool shadows = view && frame_.lighting.shadows && !frame_.shadowBatches.empty();
   if (shadows) {
+    g.SizeShadowMap(frame_.lighting.shadowMapSize);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, g.shadowSize, g.shadowSize);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -481,7 +527,18 @@ void RenderDevice::DrawInstances(const std::vector<DrawBatch>& batches) {
   glBindVertexArray(0);
 }
 
-void RenderDevice::DrawToWindow(Vec2 size) { DrawFrame(0, size); }
+void RenderDevice::DrawToWindow(Vec2 size) {
+  const Quality* q = engine_.server<Quality>();
+  float scale = q ? std::clamp(q->params().renderScale, 0.25f, 1.0f) : 1.0f;
+  Vec2 drawn = glm::max(glm::floor(size * scale), Vec2(1));
+  if (scale >= 1 || drawn == size || !gpu_->scaled.Ensure(drawn)) return DrawFrame(0, size);
+  DrawFrame(gpu_->scaled.fbo, drawn);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->scaled.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, static_cast<GLint>(drawn.x), static_cast<GLint>(drawn.y), 0, 0, static_cast<GLint>(size.x),
+                    static_cast<GLint>(size.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 bool RenderDevice::Capture(Vec2 size, PixelImage& out, std::string& error) {
   if (!ok()) {
@@ -494,30 +551,13 @@ bool RenderDevice::Capture(Vec2 size, PixelImage& out, std::string& error) {
     return false;
   }
   Gpu& g = *gpu_;
-  if (g.captureSize != size) {
-    if (!g.captureFbo) {
-      glGenFramebuffers(1, &g.captureFbo);
-      glGenRenderbuffers(1, &g.captureColor);
-      glGenRenderbuffers(1, &g.captureDepth);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, g.captureColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, g.captureDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.captureFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.captureColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.captureDepth);
-    g.captureSize = size;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, g.captureFbo);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!g.capture.Ensure(size)) {
     error = "the offscreen framebuffer is incomplete";
     return false;
   }
-  DrawFrame(g.captureFbo, size);
+  DrawFrame(g.capture.fbo, size);
   out = PixelImage(w, h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.captureFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.capture.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -7,6 +7,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/quality.h"
+
 namespace platform {
 
 namespace {
@@ -89,7 +91,7 @@ Mat4 ShadowBox(const View& view, const Lighting& l) {
   float depth = r * 4 + 100;  // tall buildings behind the box still cast into it
   Mat4 lightView = glm::lookAt(focus - dir * (depth * 0.5f), focus, up);
   // Snap the box to whole texels so that shadows do not crawl while the camera moves.
-  float texel = 2 * r / static_cast<float>(kShadowMapSize);
+  float texel = 2 * r / static_cast<float>(l.shadowMapSize);
   Vec4 origin = lightView * Vec4(focus, 1);
   Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
   lightView = glm::translate(Mat4(1), Vec3(snapped - Vec2(origin), 0)) * lightView;
@@ -143,6 +145,10 @@ Lighting RenderWorld::CurrentLighting() const {
       l.shadows = d->shadows && d->shadowStrength > 0;
       l.shadowStrength = std::clamp(d->shadowStrength, 0.0f, 1.0f);
       l.shadowDistance = std::max(d->shadowDistance, 1.0f);
+      if (const Quality* q = engine().server<Quality>()) {
+        l.shadowMapSize = q->params().shadowMapSize;
+        if (l.shadowMapSize <= 0) l.shadows = false;
+      }
     }
   }
   if (AmbientLight* a = ambientLight()) l.ambient = Rgb(a->color) * a->intensity;

@@ -14,8 +14,9 @@
 
 namespace platform {
 
-// The shadow map's side in texels: 50 world units across at the default shadow distance make
-// 5 cm texels, fine for low-poly shapes, and cheap under a software renderer.
+// The shadow map's side in texels without a graphics quality (platform/core/quality.h): 50 world
+// units across at the default shadow distance make 5 cm texels, fine for low-poly shapes, and
+// cheap under a software renderer.
 constexpr int kShadowMapSize = 1024;
 
 // One primitive as drawn: its world matrix, the matrix for its normals, and its colours.
@@ -50,6 +51,7 @@ struct Lighting {
   bool shadows = false;
   float shadowStrength = 0;
   float shadowDistance = 30;
+  int shadowMapSize = kShadowMapSize;  // texels a side
   Vec3 ambient{0.45f, 0.5f, 0.65f};  // colour x intensity
   bool fog = false;
   Vec3 fogColor{0};
