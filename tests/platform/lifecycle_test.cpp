@@ -1,5 +1,6 @@
 // The order of lifecycle calls, activation, and deferred destruction with handles.
 #include <algorithm>
+#include <functional>
 
 #include "platform/fixture.h"
 
@@ -255,6 +256,49 @@ TEST(TransformTest, WorldAndLocalValuesComposeThroughParents) {
     Quat a = EulerDegrees(e), b = EulerDegrees(back);
     EXPECT_NEAR(std::abs(glm::dot(a, b)), 1, 1e-4) << e.x << "," << e.y << "," << e.z;
   }
+}
+
+// World values are kept between reads: every way a parent above can move must reach the reads
+// below it, however deep, and however often they were read before.
+TEST(TransformTest, KeptWorldValuesFollowEveryMoveAbove) {
+  Engine engine(fixture::Config());
+  Object* a = engine.CreateObject("A");
+  Object* b = engine.CreateObject("B", a);
+  Object* c = engine.CreateObject("C", b);
+  c->SetLocalPosition({0, 0, 1});
+  auto near = [](Vec3 p, Vec3 q) { return glm::length(p - q) < 1e-4f; };
+  struct Move {
+    const char* what;
+    std::function<void()> apply;
+    Vec3 expected;  // where C stands afterwards
+  };
+  Object* other = engine.CreateObject("Other");
+  other->SetLocalPosition({0, 100, 0});
+  const Move moves[] = {
+      {"the grandparent moves", [&] { a->SetLocalPosition({5, 0, 0}); }, {5, 0, 1}},
+      {"the parent moves in the world", [&] { b->SetPosition({5, 2, 0}); }, {5, 2, 1}},
+      {"the grandparent turns", [&] { a->SetLocalEulerAngles({0, 90, 0}); }, {6, 2, 0}},
+      {"the grandparent grows", [&] { a->SetLocalScale({2, 2, 2}); }, {7, 4, 0}},
+      {"the parent goes under another root", [&] { b->SetParent(other, false); }, {0, 102, 1}},
+      {"that root turns", [&] { other->SetLocalEulerAngles({0, 90, 0}); }, {1, 102, 0}},
+      {"C itself moves", [&] { c->SetLocalPosition({0, 0, 3}); }, {3, 102, 0}},
+      {"the parent leaves every parent", [&] { b->SetParent(nullptr, false); }, {0, 2, 3}},
+  };
+  for (const Move& m : moves) {
+    (void)c->position();  // read, so that a kept value exists before the move
+    (void)c->localToWorld();
+    m.apply();
+    EXPECT_TRUE(near(c->position(), m.expected)) << m.what;
+    EXPECT_TRUE(near(c->TransformPoint({0, 0, 0}), m.expected)) << m.what;
+  }
+  // An instance placed under a parent that was read before composes through it at once.
+  Object* proto = engine.CreateObject("Proto");
+  engine.CreateObject("Child", proto)->SetLocalPosition({1, 0, 0});
+  a->SetLocalScale({1, 1, 1});
+  a->SetRotation(Quat{1, 0, 0, 0});
+  (void)a->position();
+  Object* copy = engine.Instantiate(*proto, a);
+  EXPECT_TRUE(near(copy->Find("Child")->position(), a->position() + Vec3(1, 0, 0)));
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ class RectTransform : public Component {
   void Sync();
 
  private:
+  // What the rect reads up the hierarchy, looked up again only when the hierarchy changes.
+  struct Links {
+    uint64_t epoch = 0;
+    const RectTransform* parentRect = nullptr;  // the parent's rect transform
+    Canvas* parentPlacing = nullptr;            // else the parent's root canvas
+    Canvas* selfPlacing = nullptr;              // a root canvas on this object
+    Canvas* canvas = nullptr;                   // the nearest canvas up the hierarchy
+  };
+  const Links& links() const;
+  Rect ParentRect() const;
+
+  mutable Links links_;
   Vec2 anchoredPosition_{0};
   Vec2 written_{0};    // the local position the last Sync or SetAnchoredPosition wrote
   Vec2 writtenRef_{0};  // the anchor reference it was written against
