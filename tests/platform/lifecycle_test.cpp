@@ -1,6 +1,5 @@
 // The order of lifecycle calls, activation, and deferred destruction with handles.
 #include <algorithm>
-#include <functional>
 
 #include "platform/fixture.h"
 
@@ -267,29 +266,34 @@ TEST(TransformTest, KeptWorldValuesFollowEveryMoveAbove) {
   Object* c = engine.CreateObject("C", b);
   c->SetLocalPosition({0, 0, 1});
   auto near = [](Vec3 p, Vec3 q) { return glm::length(p - q) < 1e-4f; };
-  struct Move {
-    const char* what;
-    std::function<void()> apply;
-    Vec3 expected;  // where C stands afterwards
-  };
   Object* other = engine.CreateObject("Other");
   other->SetLocalPosition({0, 100, 0});
-  const Move moves[] = {
-      {"the grandparent moves", [&] { a->SetLocalPosition({5, 0, 0}); }, {5, 0, 1}},
-      {"the parent moves in the world", [&] { b->SetPosition({5, 2, 0}); }, {5, 2, 1}},
-      {"the grandparent turns", [&] { a->SetLocalEulerAngles({0, 90, 0}); }, {6, 2, 0}},
-      {"the grandparent grows", [&] { a->SetLocalScale({2, 2, 2}); }, {7, 4, 0}},
-      {"the parent goes under another root", [&] { b->SetParent(other, false); }, {0, 102, 1}},
-      {"that root turns", [&] { other->SetLocalEulerAngles({0, 90, 0}); }, {1, 102, 0}},
-      {"C itself moves", [&] { c->SetLocalPosition({0, 0, 3}); }, {3, 102, 0}},
-      {"the parent leaves every parent", [&] { b->SetParent(nullptr, false); }, {0, 2, 3}},
+  // Each move, and where C stands afterwards.
+  const std::vector<std::pair<std::string, Vec3>> moves = {
+      {"the grandparent moves", {5, 0, 1}},
+      {"the parent moves in the world", {5, 2, 1}},
+      {"the grandparent turns", {6, 2, 0}},
+      {"the grandparent grows", {7, 4, 0}},
+      {"the parent goes under another root", {0, 102, 1}},
+      {"that root turns", {1, 102, 0}},
+      {"C itself moves", {3, 102, 0}},
+      {"the parent leaves every parent", {0, 2, 3}},
   };
-  for (const Move& m : moves) {
+  for (size_t i = 0; i < moves.size(); ++i) {
     (void)c->position();  // read, so that a kept value exists before the move
     (void)c->localToWorld();
-    m.apply();
-    EXPECT_TRUE(near(c->position(), m.expected)) << m.what;
-    EXPECT_TRUE(near(c->TransformPoint({0, 0, 0}), m.expected)) << m.what;
+    switch (i) {
+      case 0: a->SetLocalPosition({5, 0, 0}); break;
+      case 1: b->SetPosition({5, 2, 0}); break;
+      case 2: a->SetLocalEulerAngles({0, 90, 0}); break;
+      case 3: a->SetLocalScale({2, 2, 2}); break;
+      case 4: b->SetParent(other, false); break;
+      case 5: other->SetLocalEulerAngles({0, 90, 0}); break;
+      case 6: c->SetLocalPosition({0, 0, 3}); break;
+      default: b->SetParent(nullptr, false); break;
+    }
+    EXPECT_TRUE(near(c->position(), moves[i].second)) << moves[i].first;
+    EXPECT_TRUE(near(c->TransformPoint({0, 0, 0}), moves[i].second)) << moves[i].first;
   }
   // An instance placed under a parent that was read before composes through it at once.
   Object* proto = engine.CreateObject("Proto");

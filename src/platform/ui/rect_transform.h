@@ -81,9 +81,9 @@ class RectTransform : public Component {
   struct Links {
     uint64_t epoch = 0;
     const RectTransform* parentRect = nullptr;  // the parent's rect transform
-    Canvas* parentPlacing = nullptr;            // else the parent's root canvas
-    Canvas* selfPlacing = nullptr;              // a root canvas on this object
-    Canvas* canvas = nullptr;                   // the nearest canvas up the hierarchy
+    Canvas* parentPlacing = nullptr;  // else the parent's root canvas
+    Canvas* selfPlacing = nullptr;  // a root canvas on this object
+    Canvas* canvas = nullptr;  // the nearest canvas up the hierarchy
   };
   const Links& links() const;
   Rect ParentRect() const;
