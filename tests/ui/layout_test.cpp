@@ -208,8 +208,9 @@ TEST_F(Layout, KeptLinksFollowTheHierarchy) {
   EXPECT_EQ(bar->size(), Vec2(800, 100));
   bar->object().SetParent(&narrow->object(), false);
   EXPECT_EQ(bar->size(), Vec2(200, 100)) << "moved under another parent";
+  engine.Frame(uitest::kDt);  // a layout pass keeps every size it met
   narrow->sizeDelta = {300, 50};
-  EXPECT_EQ(bar->size(), Vec2(300, 50)) << "the parent grew";
+  EXPECT_EQ(bar->size(), Vec2(300, 50)) << "the parent grew after the pass";
 
   // A parent without a rect gives none; one added to it gives its own.
   Object* plain = engine.CreateObject("Plain", canvasObject);

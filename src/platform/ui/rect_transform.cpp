@@ -58,7 +58,24 @@ Rect RectTransform::ParentRect() const {
 
 Vec2 RectTransform::parentSize() const { return ParentRect().size(); }
 
+namespace {
+uint64_t g_layoutPasses = 0;
+bool g_inLayoutPass = false;
+}  // namespace
+
+void RectTransform::BeginLayoutPass() {
+  ++g_layoutPasses;
+  g_inLayoutPass = true;
+}
+void RectTransform::EndLayoutPass() { g_inLayoutPass = false; }
+void RectTransform::KeepSizeForPass() {
+  sizePass_ = 0;
+  passSize_ = size();
+  sizePass_ = g_layoutPasses;
+}
+
 Vec2 RectTransform::size() const {
+  if (g_inLayoutPass && sizePass_ == g_layoutPasses) return passSize_;
   if (Canvas* c = links().selfPlacing) return c->size();
   return parentSize() * (anchorMax - anchorMin) + sizeDelta;
 }
