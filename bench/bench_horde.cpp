@@ -124,7 +124,7 @@ void BM_HordeFrame(benchmark::State& state) {
   state.counters["triggerPairs"] = ps.triggerPairs;
   state.counters["btPairs"] = ps.broadphasePairs;
 }
-BENCHMARK(BM_HordeFrame)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HordeFrame)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // With `disk` false the record's writes reach no file (a no-op in the disk's place): the difference
 // between the two is what the saves of the coin drops cost the frame.

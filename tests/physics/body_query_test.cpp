@@ -314,6 +314,38 @@ TEST_F(VehicleTest, WheelModelsFollowTheWheelsAndLeaveTheContactsAsTheyWere) {
   EXPECT_GT(most, 0.2f) << "the skid still sounds";
 }
 
+// A car left standing stops stepping its wheels; driving it, or a crate landing on it, wakes it.
+TEST_F(VehicleTest, AParkedCarSleepsUntilDrivenOrTouched) {
+  auto parked = [&] { return physics.stats().parkedVehicles; };
+  Step(60);
+  ASSERT_EQ(parked(), 1) << "at rest on its four wheels with no input";
+  const Vec3 at = car->position();
+  Step(60);
+  EXPECT_EQ(car->position(), at) << "a parked car does not move";
+  EXPECT_EQ(vc->groundedWheels(), 4);
+
+  vc->SetInput(0, 1);
+  Step(60);
+  EXPECT_EQ(parked(), 0);
+  EXPECT_GT(car->position().z, at.z + 2) << "driven away";
+  vc->SetInput(0, 0);
+  Step(400);  // rolls to a stop, settles, parks again
+  ASSERT_EQ(parked(), 1);
+
+  Object* crate = Make("Crate", car->position() + Vec3(0, 3, 0));
+  AddBox(crate, {1, 1, 1});
+  AddBody(crate, false, 200);
+  const float y = car->position().y;
+  bool woke = false;
+  for (int i = 0; i < 60 && !woke; ++i) {
+    Step();
+    woke = parked() == 0;
+  }
+  EXPECT_TRUE(woke) << "the crate's landing wakes the car";
+  Step(30);
+  EXPECT_LT(car->position().y, y) << "and its suspension takes the weight";
+}
+
 class ContentTest : public phys::World {};
 
 TEST_F(ContentTest, ComponentsLoadFromSceneJson) {

@@ -257,4 +257,52 @@ TEST(TransformTest, WorldAndLocalValuesComposeThroughParents) {
   }
 }
 
+// World values are kept between reads: every way a parent above can move must reach the reads
+// below it, however deep, and however often they were read before.
+TEST(TransformTest, KeptWorldValuesFollowEveryMoveAbove) {
+  Engine engine(fixture::Config());
+  Object* a = engine.CreateObject("A");
+  Object* b = engine.CreateObject("B", a);
+  Object* c = engine.CreateObject("C", b);
+  c->SetLocalPosition({0, 0, 1});
+  auto near = [](Vec3 p, Vec3 q) { return glm::length(p - q) < 1e-4f; };
+  Object* other = engine.CreateObject("Other");
+  other->SetLocalPosition({0, 100, 0});
+  // Each move, and where C stands afterwards.
+  const std::vector<std::pair<std::string, Vec3>> moves = {
+      {"the grandparent moves", {5, 0, 1}},
+      {"the parent moves in the world", {5, 2, 1}},
+      {"the grandparent turns", {6, 2, 0}},
+      {"the grandparent grows", {7, 4, 0}},
+      {"the parent goes under another root", {0, 102, 1}},
+      {"that root turns", {1, 102, 0}},
+      {"C itself moves", {3, 102, 0}},
+      {"the parent leaves every parent", {0, 2, 3}},
+  };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    (void)c->position();  // read, so that a kept value exists before the move
+    (void)c->localToWorld();
+    switch (i) {
+      case 0: a->SetLocalPosition({5, 0, 0}); break;
+      case 1: b->SetPosition({5, 2, 0}); break;
+      case 2: a->SetLocalEulerAngles({0, 90, 0}); break;
+      case 3: a->SetLocalScale({2, 2, 2}); break;
+      case 4: b->SetParent(other, false); break;
+      case 5: other->SetLocalEulerAngles({0, 90, 0}); break;
+      case 6: c->SetLocalPosition({0, 0, 3}); break;
+      default: b->SetParent(nullptr, false); break;
+    }
+    EXPECT_TRUE(near(c->position(), moves[i].second)) << moves[i].first;
+    EXPECT_TRUE(near(c->TransformPoint({0, 0, 0}), moves[i].second)) << moves[i].first;
+  }
+  // An instance placed under a parent that was read before composes through it at once.
+  Object* proto = engine.CreateObject("Proto");
+  engine.CreateObject("Child", proto)->SetLocalPosition({1, 0, 0});
+  a->SetLocalScale({1, 1, 1});
+  a->SetRotation(Quat{1, 0, 0, 0});
+  (void)a->position();
+  Object* copy = engine.Instantiate(*proto, a);
+  EXPECT_TRUE(near(copy->Find("Child")->position(), a->position() + Vec3(1, 0, 0)));
+}
+
 }  // namespace

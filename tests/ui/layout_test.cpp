@@ -199,6 +199,47 @@ TEST_F(Layout, DrawListIsInHierarchyAndSortingOrderWithGroupAlpha) {
   EXPECT_EQ(list[3].graphic, d);
 }
 
+// A rect keeps what it found up the hierarchy (its parent's rect, its canvases) between reads:
+// every change of the hierarchy must reach it, however often it was read before.
+TEST_F(Layout, KeptLinksFollowTheHierarchy) {
+  RectTransform* wide = Element("Wide", nullptr, {0, 0}, {800, 100});
+  RectTransform* narrow = Element("Narrow", nullptr, {0, 0}, {200, 100});
+  RectTransform* bar = Element("Bar", &wide->object(), {0, 0}, {0, 0}, {0, 0}, {1, 1});
+  EXPECT_EQ(bar->size(), Vec2(800, 100));
+  bar->object().SetParent(&narrow->object(), false);
+  EXPECT_EQ(bar->size(), Vec2(200, 100)) << "moved under another parent";
+  engine.Frame(uitest::kDt);  // a layout pass keeps every size it met
+  narrow->sizeDelta = {300, 50};
+  EXPECT_EQ(bar->size(), Vec2(300, 50)) << "the parent grew after the pass";
+
+  // A parent without a rect gives none; one added to it gives its own.
+  Object* plain = engine.CreateObject("Plain", canvasObject);
+  bar->object().SetParent(plain, false);
+  EXPECT_EQ(bar->size(), Vec2(0, 0));
+  plain->AddComponent<RectTransform>()->sizeDelta = {40, 20};
+  EXPECT_EQ(bar->size(), Vec2(40, 20)) << "the parent was given a rect";
+  engine.Destroy(plain->GetComponent<RectTransform>());
+  engine.Frame(uitest::kDt);
+  EXPECT_EQ(bar->size(), Vec2(0, 0)) << "the parent's rect was destroyed";
+
+  // A canvas under the main one places nothing itself; switched off above it, it becomes a root.
+  Object* inner = engine.CreateObject("Inner", canvasObject);
+  auto* innerCanvas = inner->AddComponent<Canvas>();
+  inner->AddComponent<RectTransform>()->sizeDelta = {10, 10};
+  EXPECT_EQ(innerCanvas->rootCanvas(), canvas);
+  EXPECT_EQ(inner->GetComponent<RectTransform>()->canvas(), innerCanvas);
+  canvas->SetEnabled(false);
+  EXPECT_EQ(innerCanvas->rootCanvas(), innerCanvas) << "the canvas above was switched off";
+  EXPECT_TRUE(innerCanvas->isRoot());
+  EXPECT_EQ(inner->GetComponent<RectTransform>()->size(), innerCanvas->size()) << "a root canvas places itself";
+  canvas->SetEnabled(true);
+  EXPECT_FALSE(innerCanvas->isRoot());
+  EXPECT_EQ(inner->GetComponent<RectTransform>()->size(), Vec2(10, 10));
+  EXPECT_EQ(bar->canvas(), canvas);
+  bar->object().SetParent(inner, false);
+  EXPECT_EQ(bar->canvas(), innerCanvas) << "moved under the inner canvas";
+}
+
 TEST(ScreenCenter, NoneWithoutARect) {
   Engine engine(uitest::Config());
   Object* plain = engine.CreateObject("Enemy");

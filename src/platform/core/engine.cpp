@@ -250,6 +250,7 @@ std::vector<std::unique_ptr<Object>> Engine::Clone(const Object& original) {
 Object* Engine::Instantiate(const Object& original, Object* parent) {
   auto tree = Clone(original);
   Object* root = tree.front().get();
+  ++detail::g_hierarchyEpoch;
   if (parent) {
     root->parent_ = parent;
     parent->children_.push_back(root);
@@ -261,6 +262,7 @@ Object* Engine::Instantiate(const Object& original, Object* parent) {
 Object* Engine::Instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
   auto tree = Clone(original);
   Object* root = tree.front().get();
+  ++detail::g_hierarchyEpoch;
   if (parent) {
     root->parent_ = parent;
     parent->children_.push_back(root);
@@ -437,6 +439,7 @@ void Engine::FlushDestroyed() {
   }
   // OnDisable and OnDestroy may destroy more; loop until nothing is left.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    ++detail::g_hierarchyEpoch;
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
     for (Component* c : comps) {

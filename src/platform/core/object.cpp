@@ -64,6 +64,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  ++detail::g_hierarchyEpoch;
   if (!object_ || !object_->live_ || destroyPending_ || !object_->activeInHierarchy()) return;
   if (on) object_->engine_->Activate(*this);
   else object_->engine_->Deactivate(*this);
@@ -126,6 +127,8 @@ void Object::SetParent(Object* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   ++transformVersion_;
+  Moved();
+  ++detail::g_hierarchyEpoch;
   if (parent_) {
     parent_->children_.push_back(this);
     if (live_) sceneSlot_ = parent_->sceneSlot_;
@@ -136,6 +139,7 @@ void Object::SetParent(Object* parent, bool keepWorld) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
     localScale_ = Vec3{ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
+    Moved();
   }
   bool nowActive = activeInHierarchy();
   if (live_ && !destroyPending_ && wasActive != nowActive) {
@@ -197,32 +201,41 @@ std::string Object::Path() const {
   return parent_ ? parent_->Path() + "/" + name : name;
 }
 
-Mat4 Object::localToWorld() const {
+void Object::ComposeWorld() const {
+  // The same products, in the same order, as composing through the parents on every read: the
+  // cache gives the very same numbers.
   Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+  if (parent_) {
+    const WorldTransform& p = parent_->World();
+    world_.matrix = p.matrix * local;
+    world_.position = Vec3(p.matrix * Vec4(localPosition_, 1));
+    world_.rotation = p.rotation * localRotation_;
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  worldStale_ = false;
 }
 
-Vec3 Object::position() const {
-  return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
-}
-
-Quat Object::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 Object::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+void Object::MarkSubtreeMoved() {
+  worldStale_ = true;
+  for (Object* c : children_) c->Moved();
 }
 
 void Object::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1)) : world;
   ++transformVersion_;
+  Moved();
 }
 
 void Object::SetRotation(Quat world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
   ++transformVersion_;
+  Moved();
 }
 
 void Object::LookAt(Vec3 target, Vec3 up) {
@@ -264,6 +277,7 @@ void Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
   c->hooks_ = type.hooks;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  ++detail::g_hierarchyEpoch;
   if (live_ && !destroyPending_ && activeInHierarchy()) engine_->Activate(*raw);
 }
 

@@ -42,6 +42,10 @@ struct HandleSlots {
 inline constinit HandleSlots g_handleSlots{};
 uint32_t AcquireHandleSlot();
 void ReleaseHandleSlot(uint32_t slot);
+// Goes up whenever a parent link, a component list or a component's enabled flag changes in any
+// engine: links looked up through the hierarchy (a rect's parent rect, its canvas) are kept until
+// it moves.
+inline uint64_t g_hierarchyEpoch = 1;
 }  // namespace detail
 
 // Whether one object or component still exists.
@@ -286,14 +290,17 @@ class Object : public Tracked {
   void SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     ++transformVersion_;
+    Moved();
   }
   void SetLocalRotation(Quat q) {
     localRotation_ = q;
     ++transformVersion_;
+    Moved();
   }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++transformVersion_;
+    Moved();
   }
   Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
@@ -301,9 +308,9 @@ class Object : public Tracked {
   // for a root object, an unchanged version means an unchanged world transform.
   uint32_t transformVersion() const { return transformVersion_; }
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  Vec3 position() const { return parent_ ? World().position : localPosition_; }
+  Quat rotation() const { return parent_ ? World().rotation : localRotation_; }
+  Vec3 lossyScale() const { return parent_ ? World().scale : localScale_; }
   Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
   void SetPosition(Vec3 world);
   void SetRotation(Quat world);
@@ -313,7 +320,7 @@ class Object : public Tracked {
   Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
   void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
   void LookAt(Vec3 worldTarget, Vec3 up = {0, 1, 0});
-  Mat4 localToWorld() const;
+  Mat4 localToWorld() const { return World().matrix; }
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
@@ -377,6 +384,25 @@ class Object : public Tracked {
   }
   void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
 
+  // The world transform, composed from the parents' on the first read after this object or one
+  // above it moved: a horde's thousands of reads a frame cost one composition per moved object.
+  // A stale object's whole subtree is stale, so marking stops at the first stale object.
+  struct WorldTransform {
+    Mat4 matrix{1};
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+  };
+  const WorldTransform& World() const {
+    if (worldStale_) ComposeWorld();
+    return world_;
+  }
+  void ComposeWorld() const;
+  void Moved() {
+    if (!worldStale_) MarkSubtreeMoved();
+  }
+  void MarkSubtreeMoved();
+
   Engine* engine_;
   std::string tag_{kUntagged};
   uint64_t serial_ = 0;
@@ -393,6 +419,8 @@ class Object : public Tracked {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint32_t transformVersion_ = 0;
+  mutable bool worldStale_ = true;
+  mutable WorldTransform world_;
 };
 
 // The view matrix of an eye at the object: maps its right, up and forward to view x, y and -z.

@@ -91,11 +91,18 @@ struct VehicleRecord {
   Participant* chassis = nullptr;
   std::unique_ptr<btVehicleRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
+  // A parked car (no input, at rest on all its wheels for a while) leaves the world's actions
+  // and its chassis sleeps: its wheels cost nothing until a touch, a push or an input wakes it.
+  int restSteps = 0;
+  bool parked = false;
+  btVector3 lastOrigin{0, 0, 0};
 };
 
 struct PhysicsServer::Impl {
   Impl();
   ~Impl();
+  void MaybePark(VehicleRecord& v);
+  bool Unpark(VehicleRecord& v);  // true when it wakes
 
   // Bullet's pieces, in construction order.
   btDefaultCollisionConfiguration config;

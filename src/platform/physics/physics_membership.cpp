@@ -239,6 +239,8 @@ void PhysicsServer::Impl::Flush() {
     chassis->co->setActivationState(DISABLE_DEACTIVATION);
     v->controller->Build(*v);
     world.addAction(v->vehicle.get());
+    v->parked = false;
+    v->restSteps = 0;
   }
 }
 

@@ -93,6 +93,42 @@ void PhysicsServer::Impl::Sync(bool forStep) {
   }
 }
 
+namespace {
+// Steps at rest before a car parks: half a second, so a car that has just stopped settles first.
+constexpr int kParkAfterSteps = 30;
+}  // namespace
+
+void PhysicsServer::Impl::MaybePark(VehicleRecord& v) {
+  auto* body = static_cast<btRigidBody*>(v.chassis->co);
+  const VehicleController& c = *v.controller;
+  // Resting on its springs, the chassis still reports a step's worth of gravity as its speed:
+  // at rest means it stays where it was.
+  const btVector3 origin = body->getWorldTransform().getOrigin();
+  const bool still = c.steeringInput() == 0 && c.throttleInput() == 0 &&
+                     c.groundedWheels() == v.vehicle->getNumWheels() && (origin - v.lastOrigin).length2() < 1e-8f &&
+                     body->getAngularVelocity().length2() < 1e-4f;
+  v.lastOrigin = origin;
+  v.restSteps = still ? v.restSteps + 1 : 0;
+  if (v.restSteps < kParkAfterSteps) return;
+  world.removeAction(v.vehicle.get());
+  body->setLinearVelocity(btVector3(0, 0, 0));
+  body->setAngularVelocity(btVector3(0, 0, 0));
+  body->forceActivationState(ISLAND_SLEEPING);
+  v.parked = true;
+}
+
+bool PhysicsServer::Impl::Unpark(VehicleRecord& v) {
+  auto* body = static_cast<btRigidBody*>(v.chassis->co);
+  const VehicleController& c = *v.controller;
+  // Bullet wakes a sleeping body that something active touches, or that is pushed or moved.
+  if (c.steeringInput() == 0 && c.throttleInput() == 0 && body->getActivationState() == ISLAND_SLEEPING) return false;
+  body->forceActivationState(DISABLE_DEACTIVATION);
+  world.addAction(v.vehicle.get());
+  v.parked = false;
+  v.restSteps = 0;
+  return true;
+}
+
 // Bullet syncs each active dynamic body's motion state after the step: the object follows there.
 void ObjectMotionState::setWorldTransform(const btTransform& t) {
   transform = t;
@@ -167,6 +203,8 @@ const PhysicsStats& PhysicsServer::stats() const {
   impl_->stats.bodies = 0;
   for (auto& [rb, p] : impl_->bodies) impl_->stats.bodies += p->inWorld ? 1 : 0;
   impl_->stats.colliders = static_cast<int>(impl_->colliders.size());
+  impl_->stats.parkedVehicles = 0;
+  for (auto& v : impl_->vehicles) impl_->stats.parkedVehicles += v->vehicle && v->parked ? 1 : 0;
   return impl_->stats;
 }
 
@@ -175,13 +213,16 @@ void PhysicsServer::PhysicsStep(const Clock& clock, float dt) {
   m.Flush();
   m.Sync(true);
   for (auto& v : m.vehicles)
-    if (v->vehicle) v->controller->BeforeStep(*v, dt);
+    if (v->vehicle && (!v->parked || m.Unpark(*v))) v->controller->BeforeStep(*v, dt);
   for (Participant* p : m.live)
     if (p->kind == Participant::Body && p->dynamic)
       p->stepVelocity = static_cast<btRigidBody*>(p->co)->getLinearVelocity();
   m.world.stepSimulation(dt, 0, dt);  // dynamic bodies write their objects as it ends
   for (auto& v : m.vehicles)
-    if (v->vehicle) v->controller->AfterStep(*v, dt);
+    if (v->vehicle && !v->parked) {
+      v->controller->AfterStep(*v, dt);
+      m.MaybePark(*v);
+    }
   m.syncedFrame = clock.frameCount;
   m.CollectAndDeliver();
 }

@@ -69,6 +69,7 @@ struct PhysicsStats {
   int triggerPairs = 0;
   int contactPairs = 0;
   int broadphasePairs = 0;  // the pairs whose bounds overlap and that the pair rules keep
+  int parkedVehicles = 0;  // cars at rest whose wheels are not stepped until something wakes them
 };
 
 class PhysicsServer : public Server {

@@ -23,18 +23,19 @@ void Canvas::OnDisable() {
   if (auto* s = engine().server<UiServer>()) s->Remove(this);
 }
 
-bool Canvas::isRoot() const {
-  for (const Object* o = object().parent(); o; o = o->parent())
-    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) return false;
-  return true;
+Canvas* Canvas::FindRoot() const {
+  if (rootEpoch_ != detail::g_hierarchyEpoch) {
+    root_ = const_cast<Canvas*>(this);
+    for (const Object* o = object().parent(); o; o = o->parent())
+      if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) root_ = c;
+    rootEpoch_ = detail::g_hierarchyEpoch;
+  }
+  return root_;
 }
 
-Canvas* Canvas::rootCanvas() {
-  Canvas* root = this;
-  for (const Object* o = object().parent(); o; o = o->parent())
-    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) root = c;
-  return root;
-}
+bool Canvas::isRoot() const { return FindRoot() == this; }
+
+Canvas* Canvas::rootCanvas() { return FindRoot(); }
 
 float Canvas::scaleFactor() const {
   if (worldSpace || !scaleWithScreenSize) return 1;

@@ -41,7 +41,11 @@ class Canvas : public Component {
 
  private:
   friend class UiServer;
+  Canvas* FindRoot() const;
   uint64_t enableOrder_ = 0;
+  // The root canvas, looked up again only when the hierarchy changes.
+  mutable Canvas* root_ = nullptr;
+  mutable uint64_t rootEpoch_ = 0;
 };
 
 class CanvasGroup : public Component {

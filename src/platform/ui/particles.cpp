@@ -123,7 +123,8 @@ void UiParticleEmitter::Step(float dt) {
     emitTime_ += dt;
     if (emitTime_ >= duration) emitting_ = false;
   }
-  std::optional<Vec2> goal = targetPoint();
+  // The target's place is only looked up for particles that may be drawn to it.
+  std::optional<Vec2> goal = x_.empty() ? std::nullopt : targetPoint();
   float drag = std::exp(-4.0f * dt);
   int arrivedNow = 0;
   for (size_t i = 0; i < x_.size();) {

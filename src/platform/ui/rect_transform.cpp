@@ -31,21 +31,52 @@ Canvas* PlacingCanvas(const Object& o) {
   return c && c->isRoot() ? c : nullptr;
 }
 
-Rect RectOf(const Object* o) {
-  if (!o) return {};
-  if (auto* rt = o->GetComponent<RectTransform>()) return rt->rect();
-  if (Canvas* c = PlacingCanvas(*o)) {
-    Vec2 s = c->size();
-    return {-s * 0.5f, s * 0.5f};
-  }
-  return {};
+Rect CanvasRect(const Canvas& c) {
+  Vec2 s = c.size();
+  return {-s * 0.5f, s * 0.5f};
 }
 }  // namespace
 
-Vec2 RectTransform::parentSize() const { return RectOf(object().parent()).size(); }
+const RectTransform::Links& RectTransform::links() const {
+  if (links_.epoch != detail::g_hierarchyEpoch) {
+    const Object* p = object().parent();
+    links_.parentRect = p ? p->GetComponent<RectTransform>() : nullptr;
+    links_.parentPlacing = p && !links_.parentRect ? PlacingCanvas(*p) : nullptr;
+    links_.selfPlacing = PlacingCanvas(object());
+    links_.canvas = object().GetComponentInParent<Canvas>();
+    links_.epoch = detail::g_hierarchyEpoch;
+  }
+  return links_;
+}
+
+Rect RectTransform::ParentRect() const {
+  const Links& l = links();
+  if (l.parentRect) return l.parentRect->rect();
+  if (l.parentPlacing) return CanvasRect(*l.parentPlacing);
+  return {};
+}
+
+Vec2 RectTransform::parentSize() const { return ParentRect().size(); }
+
+namespace {
+uint64_t g_layoutPasses = 0;
+bool g_inLayoutPass = false;
+}  // namespace
+
+void RectTransform::BeginLayoutPass() {
+  ++g_layoutPasses;
+  g_inLayoutPass = true;
+}
+void RectTransform::EndLayoutPass() { g_inLayoutPass = false; }
+void RectTransform::KeepSizeForPass() {
+  sizePass_ = 0;
+  passSize_ = size();
+  sizePass_ = g_layoutPasses;
+}
 
 Vec2 RectTransform::size() const {
-  if (Canvas* c = PlacingCanvas(object())) return c->size();
+  if (g_inLayoutPass && sizePass_ == g_layoutPasses) return passSize_;
+  if (Canvas* c = links().selfPlacing) return c->size();
   return parentSize() * (anchorMax - anchorMin) + sizeDelta;
 }
 
@@ -69,7 +100,7 @@ void RectTransform::Stretch() {
 }
 
 Vec2 RectTransform::AnchorReference() const {
-  Rect pr = RectOf(object().parent());
+  Rect pr = ParentRect();
   Vec2 lo = pr.min + pr.size() * anchorMin;
   Vec2 hi = pr.min + pr.size() * anchorMax;
   return lo + (hi - lo) * pivot;
@@ -83,7 +114,7 @@ Vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
-  if (PlacingCanvas(object())) return;  // the canvas places itself
+  if (links().selfPlacing) return;  // the canvas places itself
   Vec2 ref = AnchorReference();
   Vec3 local = object().localPosition();
   anchoredPosition_ = p;
@@ -95,7 +126,7 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 
 void RectTransform::Sync() { SetAnchoredPosition(anchoredPosition()); }
 
-Canvas* RectTransform::canvas() const { return object().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const { return links().canvas; }
 
 Canvas* RectTransform::rootCanvas() const {
   Canvas* c = canvas();

@@ -76,7 +76,29 @@ class RectTransform : public Component {
   // Writes the object's local position from the anchored position (the layout pass calls it).
   void Sync();
 
+  // The layout pass walks each canvas top down; between Begin and End, a rect's size is worked
+  // out once, when the pass reaches the rect (after its own fitter, which may change it), and
+  // its children, its layout group and its own sync read it from there instead of composing the
+  // sizes up the whole chain again. Nothing but the pass may change rects in between.
+  static void BeginLayoutPass();
+  static void EndLayoutPass();
+  void KeepSizeForPass();
+
  private:
+  // What the rect reads up the hierarchy, looked up again only when the hierarchy changes.
+  struct Links {
+    uint64_t epoch = 0;
+    const RectTransform* parentRect = nullptr;  // the parent's rect transform
+    Canvas* parentPlacing = nullptr;  // else the parent's root canvas
+    Canvas* selfPlacing = nullptr;  // a root canvas on this object
+    Canvas* canvas = nullptr;  // the nearest canvas up the hierarchy
+  };
+  const Links& links() const;
+  Rect ParentRect() const;
+
+  mutable Links links_;
+  Vec2 passSize_{0};
+  uint64_t sizePass_ = 0;  // the layout pass passSize_ was kept for
   Vec2 anchoredPosition_{0};
   Vec2 written_{0};    // the local position the last Sync or SetAnchoredPosition wrote
   Vec2 writtenRef_{0};  // the anchor reference it was written against

@@ -76,6 +76,7 @@ void LayoutTree(Object& o) {
       if (fit->fitWidth) rt->SetSizeWithCurrentAnchors(0, pref.x);
       if (fit->fitHeight) rt->SetSizeWithCurrentAnchors(1, pref.y);
     }
+    rt->KeepSizeForPass();
     rt->Sync();
     for (auto* g : o.GetComponents<LayoutGroup>())
       if (g->enabled()) {
@@ -130,6 +131,10 @@ void UiServer::ForEachGraphic(F&& visit) const {
 }
 
 void UiServer::UpdateLayout() {
+  RectTransform::BeginLayoutPass();
+  struct EndPass {
+    ~EndPass() { RectTransform::EndLayoutPass(); }
+  } endPass;
   for (Canvas* c : SortedCanvases()) {
     if (!c->isRoot()) continue;
     Object& o = c->object();
@@ -212,8 +217,15 @@ bool UiServer::IsPointerOverUi(int pointerId) const {
   return false;
 }
 
-void UiServer::FrameStart(const Clock&) {
+void UiServer::LayOutOncePerFrame() {
+  if (laidOutFrame_ == engine().time().frameCount) return;
   UpdateLayout();
+  laidOutFrame_ = engine().time().frameCount;
+}
+
+void UiServer::FrameStart(const Clock& clock) {
+  UpdateLayout();
+  laidOutFrame_ = clock.frameCount;
   // A handler may queue input or create canvases; walk a copy of this frame's events.
   std::vector<InputEvent> events = engine().input().frameEvents();
   for (const InputEvent& ev : events)
@@ -319,7 +331,7 @@ std::optional<Vec2> ScreenCenterOf(const Object& o) {
     if (!c || c->worldSpace || !c->isRoot()) return std::nullopt;
     return o.engine().screenSize() * 0.5f;
   }
-  if (auto* ui = o.engine().server<UiServer>()) ui->UpdateLayout();
+  if (auto* ui = o.engine().server<UiServer>()) ui->LayOutOncePerFrame();
   return rt->ScreenCenter();
 }
 

@@ -49,6 +49,9 @@ class UiServer : public Server {
 
   // Lays out every enabled canvas now: canvas transforms, rect positions, layout groups, fitters.
   void UpdateLayout();
+  // Lays out unless this frame has been laid out already: readers of rects (emitters, scripted
+  // clicks) take the frame's layout instead of redoing it.
+  void LayOutOncePerFrame();
   // Routes one pointer or touch event (FrameStart does this for the frame's events).
   void Route(const InputEvent& e);
   // Every raycast target under a screen point, topmost first (the first one is the one hit).
@@ -84,6 +87,7 @@ class UiServer : public Server {
   std::vector<Canvas*> canvases_;
   std::vector<PointerState> pointers_;
   uint64_t enableCounter_ = 0;
+  int64_t laidOutFrame_ = -1;  // the frame whose start last laid the canvases out
 };
 
 // The centre of a UI object's rect in screen pixels, or none if it has no rect. The headless
