@@ -149,9 +149,11 @@ Task RewardManager::DealCards(Handle<RewardManager> self, std::shared_ptr<SkillS
     SetText(cardGroup, "txtTitle", option.nama);
     SetIcon(cardGroup, "Icon", option.icon);
     MySkill* held = DATA::d ? DATA::d->FindMySkill(option.nama) : nullptr;
+    // What the pick gives, then where it stands: "+10 % damage → +20 %" over "Level 1 → 2".
+    const int level = held ? held->level : 0;
     SetText(cardGroup, "txtDesc",
-            held ? "Level " + std::to_string(held->level) + " -> Level " + std::to_string(held->level + 1)
-                 : "Level 1");
+            option.CardLine(level) + "\n" +
+                (held ? "Level " + std::to_string(level) + " \u2192 " + std::to_string(level + 1) : "New"));
     Handle<Object> g = cardGroup;
     tween::LocalMove(*cardGroup, Vec3(0), 0.2f).SetEase(Ease::OutCirc).SetUpdate(true).OnComplete([g] {
       if (g) tween::Scale(*g, 1.0f, 0.1f).SetEase(Ease::OutCirc).SetUpdate(true);

@@ -551,7 +551,8 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_TRUE(PauseManager::instance->isPaused);
     RunFor(0.7);  // three cards, 200 ms apart, on real time
     EXPECT_EQ(TextAt(card1 + "/Group/txtTitle"), "Crit Chance +5%");
-    EXPECT_EQ(TextAt(card1 + "/Group/txtDesc"), round == 1 ? "Level 1" : "Level 1 -> Level 2");
+    EXPECT_EQ(TextAt(card1 + "/Group/txtDesc"),
+              round == 1 ? "+5 % critical chance\nNew" : "+5 % critical chance \u2192 +10 %\nLevel 1 \u2192 2");
     EXPECT_EQ(TextAt("Canvas/RunUI/LevelUp/Card3/Group/txtTitle"), "Berserk");
     EXPECT_EQ(At(card1 + "/Group")->localPosition(), Vec3(0));
     EXPECT_FALSE(rewards->buttonChoose->activeSelf()) << "hidden until a card is picked";
