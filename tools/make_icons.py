@@ -1009,6 +1009,7 @@ def main():
 
     icon("Icons/Pause", pause_bars, color=hexrgb("#1e2a3d"), outline=hexrgb("#8cc4ff"), radius=24, scale=0.7)
     icon("Icons/Settings", ring_settings, color=hexrgb("#1e2a3d"), outline=hexrgb("#8cc4ff"), radius=24, scale=0.72)
+    icon("Icons/Kills", skull, size=64, shape="none", color=None, scale=1.0)
     icon("Icons/Dash", lambda cr: chevrons(cr), size=128, shape="none", color=None, scale=0.6)
 
 

@@ -224,6 +224,10 @@ TEST_F(Run, AFreshRunEmptiesTheRunListsGivesTheStarterWeaponAndPlacesOneSkillAnd
   EXPECT_EQ(TextAt("Canvas/RunUI/TopBar/txtTime"), "09:59");
   EXPECT_EQ(TextAt("Canvas/RunUI/TopBar/txtQuest"), "Survive for 10 Minutes");
   EXPECT_EQ(TextAt("Canvas/RunUI/StatusFight/ribbon/txt"), "Help Arrive In 10 Minutes!");
+  EXPECT_EQ(TextAt("Canvas/RunUI/KillCounter/txtKills"), "0") << "the kill counter beside the clock";
+  clock->AddEnemyCount(3);  // as three zombies' deaths count themselves
+  RunFor(0.1);
+  EXPECT_EQ(TextAt("Canvas/RunUI/KillCounter/txtKills"), "3");
   EXPECT_TRUE(clock->isShowStatusFight);
   RunFor(2.8);
   EXPECT_FALSE(clock->isShowStatusFight) << "the ribbon shows for 2.5 s";
