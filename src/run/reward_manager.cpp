@@ -56,6 +56,7 @@ void RewardManager::Describe(TypeBuilder<RewardManager>& t) {
   t.Field("skillTransform", &RewardManager::skillTransform);
   t.Field("uiSkill", &RewardManager::uiSkill);
   t.Field("buttonChoose", &RewardManager::buttonChoose);
+  t.Field("coveredHud", &RewardManager::coveredHud);
   t.Operation("Choose", &RewardManager::Choose);
   t.Operation("InitReward", &RewardManager::InitReward);
   t.Operation("InitWeapon", &RewardManager::InitWeapon);
@@ -128,6 +129,8 @@ void RewardManager::InitRewardSkill(std::shared_ptr<SkillSO> pilihanSkill) {
     if (auto* button = card->GetComponent<Button>()) button->onClick.RemoveAllListeners();
   }
   Show(uiSkill.get(), 1, 0.2f);
+  for (auto& hud : coveredHud)
+    if (hud) hud->SetActive(false);
   if (txtDesc) txtDesc->text = pilihanSkill->desc;
   skillSO = pilihanSkill;
   skillOption = nullptr;
@@ -205,6 +208,8 @@ void RewardManager::Choose() {
     store->SaveData();
   }
   Show(uiSkill.get(), 0, 0.2f);
+  for (auto& hud : coveredHud)
+    if (hud) hud->SetActive(true);
   if (buttonChoose) buttonChoose->SetActive(false);
   if (auto sheet = RES::PlayerData()) sheet->LoadStats();
   if (name == option::kShield && Shield::instance) Shield::instance->init();

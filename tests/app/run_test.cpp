@@ -547,6 +547,7 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
   auto anger = engine->assets().Load<Kavrel::SkillSO>("Skill/Anger");
   RewardManager* rewards = RewardManager::instance;
   const std::string card1 = "Canvas/RunUI/LevelUp/Card1";
+  const Object* covered[] = {At("Canvas/RunUI/TopBar"), At("Canvas/RunUI/KillCounter")};
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     rewards->InitRewardSkill(anger);
@@ -560,6 +561,7 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_EQ(TextAt("Canvas/RunUI/LevelUp/Card3/Group/txtTitle"), "Berserk");
     EXPECT_EQ(At(card1 + "/Group")->localPosition(), Vec3(0));
     EXPECT_FALSE(rewards->buttonChoose->activeSelf()) << "hidden until a card is picked";
+    for (const Object* hud : covered) EXPECT_FALSE(hud->activeSelf()) << hud->name << " would show faintly through the cards";
     Press(card1);
     EXPECT_TRUE(At(card1 + "/Group/Selected")->activeSelf());
     EXPECT_TRUE(rewards->buttonChoose->activeSelf());
@@ -568,6 +570,7 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_FALSE(rewards->isShowup);
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
     EXPECT_FALSE(PauseManager::instance->isPaused);
+    for (const Object* hud : covered) EXPECT_TRUE(hud->activeSelf()) << hud->name << " is back";
     ASSERT_EQ(record().mySkills.size(), 1u);
     EXPECT_EQ(record().mySkills[0].IDGroup, "Anger");
     EXPECT_EQ(record().mySkills[0].ID, "Crit Chance +5%");
