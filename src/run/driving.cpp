@@ -295,6 +295,15 @@ void Driving::ExitDrive() {
 }
 
 void Driving::ShowListWeapon(bool show) {
+  // Faded and untouchable rather than switched off: the weapon slots keep their own state.
+  for (const char* path : kOnFootHud) {
+    Object* hud = engine().Find(path);
+    if (!hud) continue;
+    auto* group = hud->GetComponent<CanvasGroup>();
+    if (!group) group = hud->AddComponent<CanvasGroup>();
+    group->alpha = show ? 1.0f : 0.0f;
+    group->interactable = group->blocksRaycasts = show;
+  }
   if (Object* list = canvasListWeapon.get()) {
     const auto& panels = list->children();
     for (size_t i = 0; i < panels.size() && i < 2; ++i) {
