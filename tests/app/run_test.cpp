@@ -561,7 +561,8 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_EQ(TextAt("Canvas/RunUI/LevelUp/Card3/Group/txtTitle"), "Berserk");
     EXPECT_EQ(At(card1 + "/Group")->localPosition(), Vec3(0));
     EXPECT_FALSE(rewards->buttonChoose->activeSelf()) << "hidden until a card is picked";
-    for (const Object* hud : covered) EXPECT_FALSE(hud->activeSelf()) << hud->name << " would show faintly through the cards";
+    for (const Object* hud : covered)
+      EXPECT_FALSE(hud->activeSelf()) << hud->name << " would show faintly through the cards";
     Press(card1);
     EXPECT_TRUE(At(card1 + "/Group/Selected")->activeSelf());
     EXPECT_TRUE(rewards->buttonChoose->activeSelf());

@@ -284,8 +284,8 @@ TEST_F(StickTest, TheHubShowsAndHidesTheStickAndAWakingStickActivatesTheHub) {
 struct RingCase {
   const char* name;
   float ring, knob;  // the base's and the knob's sizes on the canvas
-  float maxRange;    // larger than the ring's room in every case but the last
-  Vec2 offset;       // the finger (or the keys' direction times the range) from the centre
+  float maxRange;  // larger than the ring's room in every case but the last
+  Vec2 offset;  // the finger (or the keys' direction times the range) from the centre
   bool keys;
 };
 

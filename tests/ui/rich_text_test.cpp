@@ -13,7 +13,7 @@ namespace {
 using namespace platform;
 
 const Color kWhite{1, 1, 1, 1};
-const Color kRed = *ParseColor("#ff6b6b");    // the game's red and green: light enough for its
+const Color kRed = *ParseColor("#ff6b6b");  // the game's red and green: light enough for its
 const Color kGreen = *ParseColor("#5ee07a");  // dark panels
 
 struct Case {
@@ -74,8 +74,8 @@ float Contrast(Color a, Color b) {
 TEST(RichTextColours, EveryNamedColourReadsOnTheGamesPanels) {
   RegisterUiTypes();
   Engine engine(testkit::GameConfig("ui/rich-text-contrast"));
-  const char* panels[] = {"Sprites/Panel", "Sprites/Pill",      "Sprites/Run/Window", "Sprites/Run/Card",
-                          "Sprites/Hub/PanelSolid", "Sprites/Hub/Tile", "Sprites/Run/Pause", "Sprites/SlotInactive"};
+  const char* panels[] = {"Sprites/Panel",          "Sprites/Pill",     "Sprites/Run/Window", "Sprites/Run/Card",
+                          "Sprites/Hub/PanelSolid", "Sprites/Hub/Tile", "Sprites/Run/Pause",  "Sprites/SlotInactive"};
   for (const char* panel : panels) {
     auto sprite = engine.assets().Load<Sprite>(panel);
     ASSERT_TRUE(sprite) << panel;

@@ -19,12 +19,11 @@ struct NamedColor {
 // screens colour: prices out of reach, completed goals, the last seconds of a clock); black is for
 // light backgrounds.
 constexpr std::array<NamedColor, 22> kNamed = {{
-    {"aqua", 0x00ffff},     {"black", 0x000000},    {"blue", 0x7fb2ff},    {"brown", 0xd9925a},
-    {"cyan", 0x00ffff},     {"darkblue", 0x8aa6ff}, {"fuchsia", 0xff66ff}, {"green", 0x5ee07a},
-    {"grey", 0xa0a0a0},     {"gray", 0xa0a0a0},     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-    {"magenta", 0xff66ff},  {"maroon", 0xff8080},   {"navy", 0x9db4ff},    {"olive", 0xc8c850},
-    {"orange", 0xffa500},   {"purple", 0xd08cff},   {"red", 0xff6b6b},     {"silver", 0xc0c0c0},
-    {"teal", 0x40d0c8},     {"white", 0xffffff},
+    {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x7fb2ff},    {"brown", 0xd9925a},  {"cyan", 0x00ffff},
+    {"darkblue", 0x8aa6ff},  {"fuchsia", 0xff66ff}, {"green", 0x5ee07a},   {"grey", 0xa0a0a0},   {"gray", 0xa0a0a0},
+    {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff66ff}, {"maroon", 0xff8080}, {"navy", 0x9db4ff},
+    {"olive", 0xc8c850},     {"orange", 0xffa500},  {"purple", 0xd08cff},  {"red", 0xff6b6b},    {"silver", 0xc0c0c0},
+    {"teal", 0x40d0c8},      {"white", 0xffffff},
 }};
 
 int HexDigit(char c) {

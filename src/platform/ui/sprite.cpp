@@ -133,13 +133,13 @@ void Sprite::Check(LoadContext& ctx) {
   auto bytes = ReadTextFile(file);
   if (!bytes) return ctx.Error("image: cannot read " + file.string());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                                        &w, &h, &channels, 4);
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                        static_cast<int>(bytes->size()), &w, &h, &channels, 4);
   if (!data) return ctx.Error("image: " + file.string() + " is not a PNG the game can read");
   if (w != size.width || h != size.height) {
     stbi_image_free(data);
-    return ctx.Error("image: " + image + " is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, the sprite's size " +
-                     std::to_string(size.width) + "x" + std::to_string(size.height));
+    return ctx.Error("image: " + image + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                     " pixels, the sprite's size " + std::to_string(size.width) + "x" + std::to_string(size.height));
   }
   imagePixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(data);
