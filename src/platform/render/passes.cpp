@@ -104,10 +104,15 @@ void EffectsPass::DrawHiddenShapes(RenderContext& ctx, FxServer& fx, int widthAt
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glUniform1f(widthAt, 0);
+      // Pulled towards the camera by about half a metre at the run's camera distance, so the
+      // object's own parts (an arm behind the body) do not count as hiding it.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -4000.0f);
     }
     glUniform4f(colorAt, o->hiddenColor.r, o->hiddenColor.g, o->hiddenColor.b, o->hiddenColor.a);
     ctx.device.DrawInstances(batches_);
   }
+  if (any) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void EffectsPass::Draw(RenderContext& ctx) {
