@@ -11,6 +11,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "run/controller_extention.h"
+#include "run/run_player.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -158,7 +159,8 @@ void Driving::EveryFrame() {
   if (carNearBy && !isDriving && !IsLiveCar(car.get())) LeaveReach();
   Object* button = buttonEnter.get();
   if (!button) return;
-  if (carNearBy && !isDriving) {
+  // Once the run is over the end screen is the only thing to press.
+  if (carNearBy && !isDriving && !RunIsOver(engine())) {
     if (auto screen = WorldToScreenPoint(engine(), car->position())) {
       button->SetPosition({screen->x, screen->y + kButtonRise, 0});
       button->SetActive(true);

@@ -696,4 +696,14 @@ TEST_F(Cars, WhileDrivingTheHudMakesWayForTheCarAndTheDistanceCounts) {
   for (const char* path : {"Canvas/DashButton", "Canvas/WeaponSlots"}) EXPECT_TRUE(shown(path)) << path;
 }
 
+// A player who falls beside a car: the end screen shows, and the car's DRIVE button no longer
+// stands over it.
+TEST_F(Cars, TheEnterButtonLeavesWhenTheRunIsOver) {
+  WalkUpTo(Car("Hatchback"));
+  ASSERT_TRUE(enter->activeSelf());
+  engine->directory().Find<Kavrel::IRunEnd>()->Gameover(false);
+  RunFor(0.2);
+  EXPECT_FALSE(enter->activeSelf());
+}
+
 }  // namespace
