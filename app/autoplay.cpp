@@ -10,7 +10,9 @@
 #include "control/mover.h"
 #include "hub/new_home.h"
 #include "hub/new_talent_manager.h"
+#include "hub/anim_unlocked.h"
 #include "hub/relic_manager.h"
+#include "hub/trader_manager.h"
 #include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -21,6 +23,7 @@
 #include "progress/notice.h"
 #include "run/reward_manager.h"
 #include "run/run_facts.h"
+#include "story/level_manager.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -39,6 +42,13 @@ constexpr const char* kChoose = "Canvas/RunUI/LevelUp/BtnChoose";
 constexpr const char* kEnter = "Canvas/Vehicle/BtnEnter";
 constexpr const char* kExit = "Canvas/Vehicle/BtnExit";
 constexpr const char* kContinue = "Canvas/RunUI/Gameover/Window/BtnContinue";
+constexpr const char* kResultHome = "Canvas/PanelGameOver/panel/BtnHome";
+constexpr float kRoomEdge = 11.0f;  // the room run's hall: walls at 13 along x and 14 along z
+constexpr double kResultRead = 2.0;  // real seconds on the room run's result before HOME
+// In the room run it stands still with an enemy this close: the hall is small and every wave comes
+// to the player, so it shoots from the pistol's reach rather than walking into the wave.
+constexpr float kRoomReach = 7.0f;
+constexpr float kRoomTooClose = 2.5f;  // ... and steps back from one nearer than this
 
 // The hub's shops (--spend).
 constexpr const char* kTalentTab = "Canvas/HomeView/TabBar/BtnTalent";
@@ -49,6 +59,11 @@ constexpr const char* kRelicZone = "ZoneRelic";
 constexpr const char* kRelicDraw = "Canvas/PanelRelic/Window/BtnUnlock";
 constexpr const char* kRelicRevealOk = "Canvas/PanelRelic/Reveal/ButtonClose";
 constexpr const char* kRelicClose = "Canvas/PanelRelic/Window/BtnClose";
+constexpr const char* kTraderZone = "ZoneTrader";
+constexpr const char* kTraderDeals = "PanelTrader/Window/Scroll/Content/GroupDiscount/";
+constexpr const char* kTraderBuy = "PanelTrader/Window/BtnBuy";
+constexpr const char* kTraderClose = "PanelTrader/Window/BtnClose";
+constexpr const char* kUnlockClose = "AnimUnlocked/Overlay/ButtonClose";
 constexpr const char* kArmouryZone = "ZoneArmoury";
 constexpr const char* kArmouryRows = "Canvas/PanelArmoury/Window/List/Rows/";
 constexpr const char* kArmouryClose = "Canvas/PanelArmoury/Window/BtnClose";
@@ -179,11 +194,15 @@ Json Holdings(const PlayerData& r) {
   Json relics = Json::array();
   for (const MyRelic& m : r.myRelic)
     if (m.isUnlock) relics.push_back(m.ID);
+  Json deals = Json::array();
+  for (const DailyBigDeal& d : r.dailyDiskon)
+    if (d.isBuyyed) deals.push_back(d.id);
   std::string weapon;
   for (const MyWeapon& w : r.myWeapons)
     if (w.isEquip) weapon = w.ID;
   return Json{{"coin", r.currency.coin},   {"goldSoul", r.currency.goldSoul}, {"keys", r.currency.keys},
-              {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon}};
+              {"ranks", std::move(ranks)}, {"relics", std::move(relics)},     {"weapon", weapon},
+              {"deals", std::move(deals)}};
 }
 
 int RankIn(const Json& holdings, const std::string& id) {
@@ -271,6 +290,8 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {}
 
 Autoplay::Stage Autoplay::StageOf(const std::string& scene) {
   if (scene == "NewHome") return Stage::Hub;
+  if (scene == "LevelScene") return Stage::Room;
+  if (scene == "MainWithUI") return Stage::Home;
   if (scene.empty() || scene.front() == '_') return Stage::Splash;  // the first scene and its guard
   return Stage::Run;
 }
@@ -313,11 +334,66 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
   if (finished()) return;
   if (stage_ == Stage::Hub) Hub(e, now_);
   else if (stage_ == Stage::Run) Play(e, now_);
+  else if (stage_ == Stage::Room) Room(e, now_);
+}
+
+void Autoplay::Room(Engine& e, double now) {
+  if (now < nextAction_) return;
+  nextAction_ = now + kSteerPace;
+  auto* level = EngineSingleton<Kavrel::LevelManager>::In(e);
+  if (!level) return;
+  if (!level->result().empty()) {
+    Stick(e, Vec2(0));
+    if (resultSince_ < 0) resultSince_ = now;
+    if (now - resultSince_ >= kResultRead && Click(e, kResultHome)) nextAction_ = now + kMenuPace;
+    return;
+  }
+  resultSince_ = -1;
+  Object* player = e.FindWithTag("Player");
+  if (!player) return;
+  const Vec2 p = Flat(player->position());
+  const Crowd around = CrowdAround(e, p, kWary);
+  // The dropped reward first, then the nearest risen gate.
+  Object* target = nullptr;
+  float best = 0;
+  for (const char* tag : {"Reward", "ExitGate"}) {
+    if (target || (std::string_view(tag) == "ExitGate" && !level->gatesUp())) break;
+    for (Object* o : e.FindAllWithTag(tag)) {
+      float d = glm::length(Flat(o->position()) - p);
+      if (!target || d < best) target = o, best = d;
+    }
+  }
+  Object* nearestEnemy = nullptr;
+  float enemyAt = 0;
+  for (Object* o : e.FindAllWithTag("Enemy")) {
+    if (auto* h = o->GetComponent<Kavrel::HealthSystem>(); h && h->health <= 0) continue;
+    float d = glm::length(Flat(o->position()) - p);
+    if (!nearestEnemy || d < enemyAt) nearestEnemy = o, enemyAt = d;
+  }
+  Vec2 want{0};
+  if (around.surround >= kSurroundCount && now >= nextDashAt_) {
+    want = Unit(p - around.centroid);
+  } else if (nearestEnemy && enemyAt < kRoomTooClose) {
+    want = Unit(p - Flat(nearestEnemy->position()));  // out of its reach, then shoot again
+  } else if (nearestEnemy && enemyAt <= kRoomReach && around.crowded < 2) {
+    want = Vec2(0);  // the automatic attack fires at a player standing still
+  } else if (target) {
+    want = Unit(Flat(target->position()) - p) + Unit(around.away) * 0.5f;
+  } else if (nearestEnemy) {
+    want = Unit(Flat(nearestEnemy->position()) - p);  // to within reach of the wave
+  }
+  for (int axis = 0; axis < 2; ++axis)
+    if (std::abs(p[axis]) > kRoomEdge) want[axis] -= std::copysign(2.0f, p[axis]);
+  want = Unit(want);
+  heading_ = want;
+  Stick(e, StickFor(*player, want));
 }
 
 void Autoplay::Hub(Engine& e, double now) {
   if (now < nextAction_) return;
   nextAction_ = now + kMenuPace;
+  if (Presentation(e)) return;
+  if (lastVisit_ && !options_.spend) return Fail(0, "");
   if (Active(e, kPopup)) {
     Click(e, options_.continueRun ? kResume : kDecline);
     return;
@@ -392,6 +468,10 @@ bool Autoplay::Spend(Engine& e, double now) {
     for (const MyTalent& t : store->playerData.myTalent)
       for (int r = RankIn(holdingsBefore_, t.ID) + 1; r <= t.CurrentLevel; ++r)
         visit.bought.push_back("talent " + t.ID + " " + std::to_string(r));
+    for (auto& deal : after["deals"])
+      if (std::find(holdingsBefore_["deals"].begin(), holdingsBefore_["deals"].end(), deal) ==
+          holdingsBefore_["deals"].end())
+        visit.bought.push_back("deal " + deal.get<std::string>());
     for (auto& relic : after["relics"])
       if (std::find(holdingsBefore_["relics"].begin(), holdingsBefore_["relics"].end(), relic) ==
           holdingsBefore_["relics"].end())
@@ -430,10 +510,7 @@ bool Autoplay::SpendAt(Engine& e, double now) {
     case Shop::Talents: return SpendTalents(e, now);
     case Shop::Relics: return SpendRelics(e, now);
     case Shop::Armoury: return SpendArmoury(e, now);
-    case Shop::Trader:
-      // The daily trader's place: once the hub has one, its deals are weighed here (a deal that
-      // turns a surplus into the currency of the shops above would send the bot round again).
-      return false;
+    case Shop::Trader: return SpendTrader(e, now);
     case Shop::Done: break;
   }
   return false;
@@ -502,6 +579,64 @@ bool Autoplay::SpendArmoury(Engine& e, double now) {
     return true;
   }
   return toBuy && WalkTo(e, now, kArmouryZone);
+}
+
+bool Autoplay::Presentation(Engine& e) {
+  auto* anim = EngineSingleton<Kavrel::AnimUnlocked>::In(e);
+  if (!anim || anim->shown().empty()) return false;
+  if (anim->waitingForTap()) Click(e, kUnlockClose);
+  stageStart_ = now_;  // the menu's bound counts from the presentation's end
+  return true;
+}
+
+// The discounted deals, in tile order, each bought once, that turn the coins left after the talents
+// into gold souls or keys; the regular deals are left alone (bought again and again, they would
+// spend everything). A sale sends the bot round the shops again, for the currency it gave.
+bool Autoplay::SpendTrader(Engine& e, double now) {
+  Kavrel::NewHome* home = EngineSingleton<Kavrel::NewHome>::In(e);
+  auto* trader = EngineSingleton<Pellacore::TraderManager>::In(e);
+  DATA* store = EngineSingleton<DATA>::In(e);
+  if (!trader) return false;
+  using TypePrice = DailyBigDeal::TypePrice;
+  const Currency& c = store->playerData.currency;
+  int wanted = -1;
+  const auto& deals = store->playerData.dailyDiskon;
+  for (size_t i = 0; i < deals.size() && wanted < 0 && tapMisses_ <= kTapMisses; ++i) {
+    const DailyBigDeal& d = deals[i];
+    const int balance = d.typePrice == TypePrice::darkness   ? c.coin
+                        : d.typePrice == TypePrice::keys     ? c.keys
+                        : d.typePrice == TypePrice::goldSoul ? c.goldSoul
+                                                             : -1;
+    // Coins left after the talents are a surplus (they did not cover the next rank); a deal that
+    // turns them into gold souls or keys feeds the relic draw or the armoury.
+    const bool surplus =
+        d.typePrice == TypePrice::darkness && (d.typeValue == TypePrice::goldSoul || d.typeValue == TypePrice::keys);
+    if (!d.isBuyyed && surplus && balance >= d.price) wanted = static_cast<int>(i);
+  }
+  if (home->panel() == "trader") {
+    if (wanted < 0) {
+      Click(e, kTraderClose);
+    } else if (trader->current.group == Pellacore::TraderManager::Group::discount && trader->current.index == wanted) {
+      if (Click(e, kTraderBuy)) {
+        traderSold_ = true;
+        stageStart_ = now;
+      } else {
+        ++tapMisses_;
+      }
+    } else if (!Click(e, kTraderDeals + deals[static_cast<size_t>(wanted)].id + "/Buy")) {
+      ++tapMisses_;
+    }
+    return true;
+  }
+  if (wanted >= 0) return WalkTo(e, now, kTraderZone);
+  if (traderSold_) {
+    traderSold_ = false;
+    shop_ = Shop::Talents;
+    walkStart_ = -1;
+    weaponWanted_.clear();
+    return true;
+  }
+  return false;
 }
 
 bool Autoplay::WalkTo(Engine& e, double now, const std::string& zone) {
@@ -710,14 +845,22 @@ void Autoplay::AfterFrame(Engine& e) {
   const std::string& scene = e.activeSceneName();
   if (scene != scene_) {
     Stage next = StageOf(scene);
+    if (stage_ == Stage::Room && next != Stage::Room && !runs_.empty()) {
+      runs_.back().ended = true;
+      if (static_cast<int>(runs_.size()) >= options_.runs) return Fail(0, "");
+    }
     if (stage_ == Stage::Run && next != Stage::Run && !runs_.empty()) {
       runs_.back().ended = true;
       if (next == Stage::Hub && static_cast<int>(runs_.size()) >= options_.runs) {
-        if (!options_.spend) return Fail(0, "");
-        lastVisit_ = true;  // one more stay in the shops, then the session ends
+        // One more stay, then the session ends: the shops with --spend, and the map or difficulty
+        // presentation that a victory left pending, tapped through.
+        DATA* store = EngineSingleton<DATA>::In(e);
+        const bool pending = store && (store->playerData.unlockedNewMap || store->playerData.unlockedNewDifficulty);
+        if (!options_.spend && !pending) return Fail(0, "");
+        lastVisit_ = true;
       }
     }
-    if (next == Stage::Run && stage_ != Stage::Run) {
+    if ((next == Stage::Run || next == Stage::Room) && stage_ != next) {
       AutoplayRun run;
       run.character = chosen_;
       if (DATA* store = EngineSingleton<DATA>::In(e)) {
@@ -736,6 +879,7 @@ void Autoplay::AfterFrame(Engine& e) {
     }
     if (next == Stage::Hub && options_.spend) {
       shop_ = Shop::Talents;
+      traderSold_ = false;
       holdingsBefore_ = Json();
       walkStart_ = -1;
       weaponWanted_.clear();
@@ -745,6 +889,12 @@ void Autoplay::AfterFrame(Engine& e) {
     stage_ = next;
     stageStart_ = now_;
     nextAction_ = now_ + kMenuPace;
+  }
+  if (stage_ == Stage::Room && !runs_.empty()) {
+    AutoplayRun& run = runs_.back();
+    run.secondsSurvived += e.time().deltaTime;
+    if (auto* level = EngineSingleton<Kavrel::LevelManager>::In(e); level && !level->result().empty())
+      run.victory = level->result() == "victory";
   }
   if (stage_ == Stage::Run && !runs_.empty()) {
     AutoplayRun& run = runs_.back();
@@ -768,7 +918,7 @@ void Autoplay::AfterFrame(Engine& e) {
       lastHealth_ = r.health;
     }
   }
-  const double bound = stage_ == Stage::Run ? kRunBound : kMenuBound;
+  const double bound = stage_ == Stage::Run || stage_ == Stage::Room ? kRunBound : kMenuBound;
   if (now_ - stageStart_ > bound)
     Fail(1, "gave up: " + std::string(stage_ == Stage::Run ? "the run" : "the menu") + " in \"" + scene_ +
                 "\" did not end within " + std::to_string(static_cast<int>(bound)) +

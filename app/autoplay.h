@@ -10,6 +10,10 @@
 // and save areas, dashes out of a surround, takes a car through a thick horde and picks level-up
 // cards by a fixed priority (CardPriority). A return to the hub counts a run.
 //
+// In the room run ("LevelScene", from --scene) it fights each wave standing still, walks to the
+// reward a cleared room drops and then into the nearest risen exit gate, and presses HOME on the
+// result panel; the return to the home counts the run.
+//
 // With --spend it shops in the hub before every run and once more after the last, through the
 // screens' own buttons and zones: the cheapest next talent rank while the coins cover one, then
 // relic draws while the gold souls do, then the armoury's next weapon. It taps only what a finger
@@ -99,7 +103,8 @@ class Autoplay {
   static size_t CardPriority(const Kavrel::SkillSO& group, size_t cards);
 
  private:
-  enum class Stage { Splash, Hub, Run };
+  // Room: the room run "LevelScene"; Home: the story's home "MainWithUI", where the bot waits.
+  enum class Stage { Splash, Hub, Run, Room, Home };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
   // The hub's shops, in the order --spend visits them.
@@ -112,12 +117,17 @@ class Autoplay {
   bool SpendTalents(platform::Engine& e, double now);
   bool SpendRelics(platform::Engine& e, double now);
   bool SpendArmoury(platform::Engine& e, double now);
+  bool SpendTrader(platform::Engine& e, double now);
+  // An unlock presentation on show: taps through it; true while it holds the hub.
+  bool Presentation(platform::Engine& e);
   // Steers the player to a zone's middle and holds still there; false when it cannot get there.
   bool WalkTo(platform::Engine& e, double now, const std::string& zone);
   // A click where a finger would land on `o`, or first a drag that brings it into its scroll view.
   bool Tap(platform::Engine& e, platform::Object* o);
   bool DismissNotice(platform::Engine& e);
   void Play(platform::Engine& e, double now);
+  // The room run: fight the waves, take the dropped reward, walk into a gate, press HOME at the end.
+  void Room(platform::Engine& e, double now);
   // The cards and the end screen; true while one of them holds the run.
   bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
   // In a car, or getting into one; true when the car has the steer.
@@ -140,6 +150,7 @@ class Autoplay {
   std::string chosen_;
   platform::Vec2 stick_{0};
   platform::Vec2 heading_{0};  // the last wanted direction on the ground
+  double resultSince_ = -1;  // when the room run's result panel was first seen
   bool dashHeld_ = false;
   double dashReleaseAt_ = 0, nextDashAt_ = 0;
   std::vector<AutoplayRun> runs_;
@@ -151,6 +162,8 @@ class Autoplay {
   bool lastVisit_ = false;
   // The armoury's next weapon, chosen as its shop opens.
   std::string weaponWanted_;
+  // The trader sold a deal this stay: the shops before it are visited again.
+  bool traderSold_ = false;
   // The walk to a shop's zone: when it began, and whether it goes by the hub's middle (where the
   // player stood as the stay began) first.
   double walkStart_ = -1;

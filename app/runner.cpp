@@ -364,6 +364,8 @@ int Run::Finish() {
   // A player's quit passes through the background notification first, as on a phone, where the
   // game is always sent to the background before it ends: the run writes its snapshot there.
   if (st.playerQuit) e.NotifyPause(true);
+  // Every end, the harness's too, is the application's quit (the kit saves its values there).
+  e.NotifyQuit();
   if (st.recorder) {
     st.recorder->Finish(e.time().unscaledTime);
     if (st.recorder->failed()) throw OutputFailure{CannotWrite("--record", st.o.record, errno)};

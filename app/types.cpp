@@ -12,10 +12,12 @@
 #include "platform/tween/register.h"
 #include "platform/ui/register.h"
 #include "progress/register.h"
+#include "kit/register.h"
 #include "combat/register.h"
 #include "control/register.h"
 #include "run/register.h"
 #include "hub/register.h"
+#include "story/register.h"
 
 namespace holdout {
 
@@ -32,10 +34,12 @@ void RegisterAllTypes() {
   platform::RegisterCameraTypes();
   platform::RegisterUiTypes();
   RegisterProgressTypes();
+  RegisterKitTypes();
   RegisterCombatTypes();
   RegisterControlTypes();
   RegisterRunTypes();
   RegisterHubTypes();
+  RegisterStoryTypes();
 }
 
 void RegisterTraceFields(platform::Engine& engine) {
@@ -44,6 +48,8 @@ void RegisterTraceFields(platform::Engine& engine) {
   RegisterControlTraceFields(engine);
   RegisterRunTraceFields(engine);
   RegisterHubTraceFields(engine);
+  RegisterStoryTraceFields(engine);
+  RegisterKitTraceFields(engine);
 }
 
 }  // namespace holdout

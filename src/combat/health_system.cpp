@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "combat/links.h"
 #include "combat/horde.h"
@@ -171,6 +172,11 @@ bool HealthSystem::TakeDamage(int damage, bool crit, bool firstDamage) {
     }
     rawHealth -= static_cast<float>(damage);
     health = Trunc(rawHealth);
+    // What got past evasion, reduction and shields counts toward the damage-taken achievements.
+    if (tag == kPlayerTag && DATA::d) {
+      int& taken = DATA::d->playerData.lifetimeStats.takeDamage;
+      taken = static_cast<int>(std::min<int64_t>(int64_t{taken} + damage, std::numeric_limits<int>::max()));
+    }
   }
   RefreshBar();
   MirrorToSheet();

@@ -40,6 +40,8 @@ const char* NewHome::PanelName(Panel panel) {
     case Panel::character: return "character";
     case Panel::armoury: return "armoury";
     case Panel::relic: return "relic";
+    case Panel::trader: return "trader";
+    case Panel::achievement: return "achievement";
   }
   return "home";
 }

@@ -42,7 +42,7 @@ class NewHome : public platform::Component {
   void ContinueLastBattle();
 
   // The screens the hub shows; the trace names the open one.
-  enum class Panel { home, talent, character, armoury, relic };
+  enum class Panel { home, talent, character, armoury, relic, trader, achievement };
   static const char* PanelName(Panel panel);
   std::string panel() const { return PanelName(open_); }
   // A screen of its own (the armoury, the relics) opens over the yard: the home view is put away

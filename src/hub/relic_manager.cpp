@@ -39,25 +39,12 @@ void RelicManager::OnDestroy() {
 }
 
 namespace {
+using hubparts::FadeGroup;
+using hubparts::HideGroup;
 using hubparts::ImageAt;
 using hubparts::RemoveChildren;
+using hubparts::SetActiveAt;
 using hubparts::TextAt;
-void SetActiveAt(Object* o, std::string_view path, bool on) {
-  if (Object* at = o ? o->Find(path) : nullptr) at->SetActive(on);
-}
-// Fades a group in (taking the touches) or out (letting them through at once).
-void FadeGroup(CanvasGroup& group, bool in, float seconds) {
-  tween::Kill(&group);
-  tween::Fade(group, in ? 1.0f : 0.0f, seconds);
-  group.interactable = in;
-  group.blocksRaycasts = in;
-}
-void Hide(CanvasGroup* group) {
-  if (!group) return;
-  group->alpha = 0;
-  group->interactable = false;
-  group->blocksRaycasts = false;
-}
 }  // namespace
 
 std::string RelicManager::AssetName(const RelicSO& relic) {
@@ -79,9 +66,9 @@ bool RelicManager::IsOpen() const {
 }
 
 void RelicManager::OnStart() {
-  Hide(screen());
-  Hide(panel.get());
-  Hide(animGacha.get());
+  HideGroup(screen());
+  HideGroup(panel.get());
+  HideGroup(animGacha.get());
   SetActiveAt(animGacha ? &animGacha->object() : nullptr, "ButtonClose", false);
   if (Object* bgText = Gacha("BG/txt")) bgText->SetActive(false);
 

@@ -1,8 +1,6 @@
 #include "progress/data.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -26,22 +24,6 @@ auto* FindFirst(List& list, Match match) {
   for (auto& e : list)
     if (match(e)) return &e;
   return static_cast<typename List::value_type*>(nullptr);
-}
-
-// "PlayerData.json.damaged-20261223-131500": says what it is and when it was set aside.
-std::filesystem::path DamagedName(const std::filesystem::path& file) {
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::filesystem::path aside = file;
-  aside += std::string(".damaged-") + stamp;
-  for (int n = 2; std::filesystem::exists(aside); ++n) {
-    aside = file;
-    aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
-  }
-  return aside;
 }
 
 }  // namespace
@@ -107,15 +89,14 @@ std::string Places(const std::vector<std::string>& resets) {
 void DATA::KeepOriginal(const std::string& path, const std::vector<std::string>& resets) {
   // The record keeps what it could read; the file as it was stays beside it, or, when it cannot
   // be moved, this session writes nothing over it.
-  auto aside = DamagedName(path);
   std::string why;
   std::string fields = Places(resets);
-  if (MoveFile(path, aside, &why)) {
+  if (auto aside = MoveAside(path, &why)) {
     ReportProblem("the save file " + path + " had values that could not be kept (" + resets.front() +
                   (resets.size() > 1 ? ", ..." : "") + "); reset: " + fields + "; the file as it was is kept as " +
-                  aside.string());
+                  aside->string());
     notices_.push_back({"Save repaired", "Some of your progress could not be read and was reset: " + fields +
-                                             ". The old save is kept as " + aside.filename().string() + "."});
+                                             ". The old save is kept as " + aside->filename().string() + "."});
   } else {
     refusedPath_ = path;
     ReportProblem("the save file " + path + " had values that could not be kept (reset: " + fields +
@@ -128,11 +109,11 @@ void DATA::KeepOriginal(const std::string& path, const std::vector<std::string>&
 void DATA::SetAside(const std::string& path, const std::string& fault) {
   // Never lose a record that could not be read: keep it beside the new one, or, when even that
   // fails, write nothing over it for the rest of the session.
-  auto aside = DamagedName(path);
   std::string why;
-  if (MoveFile(path, aside, &why)) {
-    ReportProblem("the save file " + path + " " + fault + "; kept as " + aside.string() + "; starting with a new record");
-    notices_.push_back({"Save damaged", "Your save could not be read. It is kept as " + aside.filename().string() +
+  if (auto aside = MoveAside(path, &why)) {
+    ReportProblem("the save file " + path + " " + fault + "; kept as " + aside->string() +
+                  "; starting with a new record");
+    notices_.push_back({"Save damaged", "Your save could not be read. It is kept as " + aside->filename().string() +
                                             ", and a new game begins."});
   } else {
     refusedPath_ = path;

@@ -25,6 +25,7 @@ void Arrow::Describe(TypeBuilder<Arrow>& t) {
   t.Field("spriteHelicopter", &Arrow::spriteHelicopter);
   t.Field("spriteBox", &Arrow::spriteBox);
   t.Field("radius", &Arrow::radius);
+  t.Field("goalTags", &Arrow::goalTags);
   t.Operation("Activate", &Arrow::Activate);
   t.Operation("Deactivate", &Arrow::Deactivate);
 }
@@ -74,11 +75,20 @@ void Arrow::EveryFrame() {
     goal = HeldWithTag(landingPoint_, e, "SaveAreaPoint");
     icon = spriteHelicopter;
   } else {
-    if (!exitGate) exitGate = e.FindWithTag("LootBox");
+    // The first tag with an object present is the goal: the timed run's chest, the room run's
+    // dropped reward and then its gates.
+    for (const std::string& tag : goalTags) {
+      if (exitGate && exitGate->CompareTag(tag) && !exitGate->destroyed() && exitGate->activeInHierarchy()) break;
+      exitGate = e.FindWithTag(tag);
+      if (exitGate) break;
+    }
     goal = exitGate.get();
     icon = spriteBox;
   }
-  if (!goal) return;
+  if (!goal) {
+    Deactivate();  // nothing to point at
+    return;
+  }
   Vec3 to = goal->position();
   float distance = glm::distance(p->position(), to);
   if (txtDistance) {

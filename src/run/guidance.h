@@ -6,6 +6,7 @@
 // once it is gone.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/engine_singleton.h"
@@ -21,7 +22,8 @@ class Arrow : public platform::Component {
   static void Describe(platform::TypeBuilder<Arrow>& t);
   std::shared_ptr<platform::Sprite> spriteHelicopter, spriteBox;
   float radius = 8;
-  platform::Handle<platform::Object> exitGate;
+  platform::Handle<platform::Object> exitGate;  // the goal outside the helicopter phase
+  std::vector<std::string> goalTags{"LootBox"};  // tried in order; the first found is the goal
   platform::Handle<platform::Object> player;
   platform::Handle<platform::Text> txtDistance;
   bool isActive = false;

@@ -166,7 +166,13 @@ TEST(AutoplaySpend, NothingToBuyPlaysAsWithoutSpendAndTheLastRunsCoinsAreSpentBe
   size_t back = 0;
   while (back < plain.lines.size() && plain.lines[back]["t"].get<double>() < 30) ++back;
   while (back < plain.lines.size() && plain.lines[back]["scene"] != "NewHome") ++back;
-  ASSERT_EQ(back + 1, plain.lines.size());
+  // The hub shows the new map; the session without --spend taps through it and ends there.
+  ASSERT_LT(back, plain.lines.size());
+  for (size_t i = back; i < plain.lines.size(); ++i) ASSERT_EQ(plain.lines[i]["scene"], "NewHome") << "line " << i;
+  EXPECT_EQ(plain.lines[back]["unlock"], "Map");
+  EXPECT_TRUE(plain.lines.back()["unlock"].is_null()) << "closed before the session ended";
+  EXPECT_EQ(plain.record.playerMap, 1);
+  EXPECT_FALSE(plain.record.unlockedNewMap) << "the presentation cleared the flag";
   ASSERT_GT(spend.lines.size(), back + 1);
   for (size_t i = 0; i < back; ++i) ASSERT_EQ(spend.lines[i], plain.lines[i]) << "line " << i;
   EXPECT_EQ(spend.lines[back]["scene"], "NewHome");

@@ -143,6 +143,37 @@ TEST(Autoplay, TheResultOfALostRunHoldsEveryField) {
   EXPECT_EQ(j["runs"][0]["levelUpPicks"], j["levelUpPicks"]);
 }
 
+// The room run played by the bot: it fights the waves, walks through the gates to the last room
+// and ends, either way, back in the home within its bound; the same seed plays the same session.
+TEST(Autoplay, TheRoomRunIsPlayedToItsResultAndBackHome) {
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    auto result = Temp("room" + std::to_string(i) + ".json");
+    auto trace = Temp("room" + std::to_string(i) + ".jsonl");
+    Outcome r = Play(
+        {"--autoplay", "--scene", "LevelScene", "--seed", "3", "--result", result.string(), "--trace", trace.string()},
+        "room" + std::to_string(i));
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto j = nlohmann::json::parse(ReadAll(result));
+    EXPECT_TRUE(j["finished"].get<bool>());
+    EXPECT_EQ(j["runsPlayed"], 1);
+    EXPECT_TRUE(j["victory"].is_boolean());
+    EXPECT_LT(j["secondsSurvived"].get<double>(), 900);
+    traces[i] = ReadAll(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  int lastRoom = 0;
+  bool home = false;
+  std::istringstream lines(traces[0]);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j.contains("room")) lastRoom = std::max(lastRoom, j["room"]["room"].get<int>());
+    home = home || j["scene"] == "MainWithUI";
+  }
+  EXPECT_EQ(lastRoom, 4) << "every gate on the way was walked through";
+  EXPECT_TRUE(home);
+}
+
 TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
   Outcome unknown = Play({"--autoplay", "--character", "9_Nobody", "--seconds", "60"}, "c1");
   EXPECT_EQ(unknown.code, kExitUsage);
@@ -156,9 +187,16 @@ TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
 // A run that nothing ends (no end screen in the scene, as in the story's home) must not hang the bot.
 TEST(Autoplay, ARunThatNeverEndsIsGivenUpAfterItsBound) {
   auto result = Temp("bound.json");
-  Outcome r = Play({"--autoplay", "--scene", "MainWithUI", "--result", result.string()}, "b1");
+  // A scene with nothing in it: no end screen, no result panel, nothing to fight.
+  fs::path root = Temp("bound-content");
+  fs::remove_all(root);
+  fs::create_directories(root / "scenes");
+  fs::create_directories(root / "resources");
+  std::ofstream(root / "scenes/Idle.json") << R"({"objects": []})";
+  std::ofstream(root / "scenes/build.json") << R"({"scenes": ["Idle"]})";
+  Outcome r = Play({"--autoplay", "--content", root.string(), "--scene", "Idle", "--result", result.string()}, "b1");
   EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_NE(r.err.find("gave up: the run in \"MainWithUI\" did not end within 900 s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("gave up: the run in \"Idle\" did not end within 900 s"), std::string::npos) << r.err;
   auto j = nlohmann::json::parse(ReadAll(result));
   EXPECT_FALSE(j["finished"].get<bool>());
   EXPECT_NEAR(j["secondsSurvived"].get<double>(), 900, 1);

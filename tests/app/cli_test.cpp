@@ -154,7 +154,8 @@ TEST(RunnerTest, ScriptQuitEndsTheRunAndErrorsExitWithTwo) {
 
   Outcome scene = RunGame({"--headless", "--scene", "Nowhere"});
   EXPECT_EQ(scene.code, kExitUsage);
-  EXPECT_NE(scene.err.find("--scene Nowhere: no such scene (the build list has _First, NewHome, Main, MainWithUI, LevelScene)"),
+  EXPECT_NE(scene.err.find("--scene Nowhere: no such scene (the build list has _First, NewHome, Main, MainWithUI, "
+                           "LevelScene, OutpostBoot, Outpost)"),
             std::string::npos)
       << scene.err;
 }

@@ -16,6 +16,8 @@ TEST(GameContent, EveryAssetTemplateAndSceneLoadsCleanly) {
   platform::Engine engine(c);
   platform::ContentReport r = platform::CheckContent(engine);
   for (auto& e : r.errors) ADD_FAILURE() << e.what();
-  EXPECT_EQ(r.scenes, 5);
-  EXPECT_EQ(engine.buildList(), (std::vector<std::string>{"_First", "NewHome", "Main", "MainWithUI", "LevelScene"}));
+  EXPECT_EQ(r.scenes, 7);
+  // The kit's two scenes come last, so the game's own keep their indices.
+  EXPECT_EQ(engine.buildList(), (std::vector<std::string>{"_First", "NewHome", "Main", "MainWithUI", "LevelScene",
+                                                          "OutpostBoot", "Outpost"}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Plays the real game from a test, as the command line would: a fresh data folder per run, the
 // project's content, and what the run printed and returned.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,8 +39,10 @@ inline Outcome Play(const std::string& group, std::vector<std::string> args, con
                     const holdout::RunHooks& hooks = {}) {
   std::ostringstream out, err;
   fs::remove_all(Temp(group, data));
-  args.insert(args.end(), {"--data-dir", Temp(group, data).string(), "--content",
-                           (fs::path(HOLDOUT_SOURCE_DIR) / "content").string()});
+  args.insert(args.end(), {"--data-dir", Temp(group, data).string()});
+  // The game's own content, unless the case brings its own.
+  if (std::find(args.begin(), args.end(), "--content") == args.end())
+    args.insert(args.end(), {"--content", (fs::path(HOLDOUT_SOURCE_DIR) / "content").string()});
   int code = holdout::Main(args, out, err, hooks);
   return {code, out.str(), err.str()};
 }

@@ -17,7 +17,9 @@
 #include "combat/skill_so.h"
 #include "combat/weapon_so.h"
 #include "engine_fixture.h"
+#include "hub/achivement_manager.h"
 #include "hub/relic_manager.h"
+#include "hub/trader_manager.h"
 #include "hub/weapon_manager.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -26,6 +28,8 @@
 #include "progress/player_data.h"
 #include "run/gameover_manager.h"
 #include "run/reward_manager.h"
+#include "story/level_manager.h"
+#include "story/ui_manager.h"
 #include "temp_folder.h"
 #include "types.h"
 
@@ -70,6 +74,8 @@ std::vector<std::string> Filled(const std::string& path, std::string& unknown) {
     values = {"1", "2", "3"};
   } else if (m[1] == "i") {
     values = {"0", "1"};  // a row's next tile for a new player, and one it cannot buy yet
+  } else if (m[1] == "deal") {
+    values = {"SoulsForDarkness", "KeysForDarkness", "DarknessForKeys"};  // the record's discounts (Deals)
   } else if (m[1] == "weapon") {
     for (const char* w : {"BaseballBat", "Pistol", "Uzi", "Shotgun", "Rifle", "AK47", "Sniper"}) values.push_back(w);
   } else if (m[1] == "relic") {
@@ -148,6 +154,24 @@ class ReadmeControls : public testkit::SceneTest {
     record.myRelic.push_back({"Spearhead", true, false});
     record.currency.goldSoul = Kavrel::RelicManager::kPrice;
   }
+  // The trader's discounted deals the tables name, and the balances of each.
+  static void Deals(PlayerData& record) {
+    record.setupDiscount = true;
+    for (const char* id : {"SoulsForDarkness", "KeysForDarkness", "DarknessForKeys"}) {
+      DailyBigDeal d;
+      d.id = id;
+      d.price = 1;
+      d.typeValue = DailyBigDeal::TypePrice::keys;
+      record.dailyDiskon.push_back(d);
+    }
+    record.currency.coin = 1000;
+  }
+  // The first two achievements complete ("First Blood", 50 kills; "Home Run", 500).
+  static void Kills(PlayerData& record) { record.lifetimeStats.eliminatesEnemy = 500; }
+  static void NewMap(PlayerData& record) {
+    record.unlockedNewMap = true;
+    record.playerMap = 1;
+  }
   static bool Nothing(ReadmeControls&) { return true; }
   static bool TalentPanel(ReadmeControls& t) {
     if (!t.Click("Canvas/HomeView/TabBar/BtnTalent")) return false;
@@ -205,6 +229,22 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(2.6);  // the card spins for 2 s after a 0.2 s pause; then its OK shows
     return true;
   }
+  static bool TraderScreen(ReadmeControls& t) {
+    return OpenScreen<Pellacore::TraderManager>(t, "PanelTrader", "OpenTrader");
+  }
+  static bool TraderPicked(ReadmeControls& t) {
+    if (!TraderScreen(t) || !t.Click("PanelTrader/Window/Scroll/Content/GroupDiscount/SoulsForDarkness/Buy"))
+      return false;
+    t.RunFor(0.1);
+    return true;
+  }
+  static bool AchievementScreen(ReadmeControls& t) {
+    return OpenScreen<AchivementManager>(t, "PanelAchivement", "OpenAchivement");
+  }
+  static bool UnlockShown(ReadmeControls& t) {
+    t.RunFor(2.2);  // the lock shakes for 1.5 s; the close takes taps 0.5 s after it opens
+    return true;
+  }
   static bool CharacterPanel(ReadmeControls& t) {
     if (!t.Click("Canvas/HomeView/BtnPlay")) return false;
     t.RunFor(0.5);
@@ -244,6 +284,18 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(0.5);
     return true;
   }
+  static bool HomeTalent(ReadmeControls& t) {
+    if (!Kavrel::UIManager::Instance) return false;
+    Kavrel::UIManager::Instance->OpenTalent();  // what the real home's zone "TALENTS" calls
+    t.RunFor(0.5);
+    return true;
+  }
+  static bool RoomResult(ReadmeControls& t) {
+    if (!Kavrel::LevelManager::Instance) return false;
+    Kavrel::LevelManager::Instance->ShowGameover(false);
+    t.RunFor(0.5);
+    return true;
+  }
   static const std::vector<Place>& Places() {
     static const std::vector<Place> places = {
         {"Hub", "Canvas/HomeView/", "NewHome", nullptr, Nothing},
@@ -256,12 +308,18 @@ class ReadmeControls : public testkit::SceneTest {
         {"RelicScreen", "Canvas/PanelRelic/Window/", "NewHome", SpearheadAndADraw, RelicScreen},
         {"RelicDetail", "Canvas/PanelRelic/Detail/", "NewHome", SpearheadAndADraw, RelicDetail},
         {"RelicReveal", "Canvas/PanelRelic/Reveal/", "NewHome", SpearheadAndADraw, RelicReveal},
+        {"Trader", "PanelTrader/", "NewHome", Deals, TraderScreen},
+        {"TraderBuy", "PanelTrader/Window/BtnBuy", "NewHome", Deals, TraderPicked},
+        {"Achievements", "PanelAchivement/", "NewHome", Kills, AchievementScreen},
+        {"Unlock", "AnimUnlocked/", "NewHome", NewMap, UnlockShown},
         {"Run", "Canvas/RunUI/BtnPause", "Main", nullptr, Nothing},
         {"PausePanel", "Canvas/RunUI/Pause/Window/", "Main", nullptr, PausePanel},
         {"WeaponDetail", "Canvas/RunUI/Pause/Detail/", "Main", nullptr, WeaponDetail},
         {"LevelUpCards", "Canvas/RunUI/LevelUp/Card", "Main", nullptr, LevelUpCards},
         {"PickedCard", "Canvas/RunUI/LevelUp/BtnChoose", "Main", nullptr, PickedCard},
         {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
+        {"HomeTalent", "Canvas/PanelTalent/BtnBack", "MainWithUI", nullptr, HomeTalent},
+        {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
     };
     return places;
   }

@@ -133,6 +133,9 @@ TEST_F(EffectsMeshTest, HealthBarsFillFromTheLeftAndTextsStandAtTheirObject) {
   Rect text = ScreenBounds(0, 8);
   EXPECT_NEAR(text.center().x, Screen({2, 1, 0}).x, 2);
   EXPECT_NEAR(text.center().y, Screen({2, 1, 0}).y, 4);
+  // A text shrunk away (a pooled floating number's end) is hidden, not drawn at full size.
+  label->object().SetLocalScale(Vec3(1.4e-45f));
+  EXPECT_EQ(Build().vertices.size(), 0u);
   Vec3 right, up;
   ViewAxes(TheView(), right, up);
   float line = glm::distance(Screen(Vec3{2, 1, 0} + up), Screen({2, 1, 0}));

@@ -56,6 +56,25 @@ TEST_F(RenderTest, OnlyActiveEnabledRenderersInViewAreDrawn) {
   (void)behind;
 }
 
+// A shrink-out ends on the smallest positive scale (1.4e-45 per axis), not zero: below a millionth
+// on any axis an object draws nothing, on the world pass and, for texts, on the effects pass.
+TEST_F(RenderTest, AScaleBelowAMillionthIsHidden) {
+  CameraAt({0, 0, -10}, {0, 0, 0});
+  struct Case {
+    Vec3 scale;
+    unsigned drawn;
+  };
+  for (Case c : {Case{Vec3(1), 1}, Case{{2e-6f, 1, 1}, 1}, Case{Vec3(1.4e-45f), 0}, Case{{5e-7f, 1, 1}, 0},
+                 Case{{1, 1, 9e-7f}, 0}}) {
+    MeshRenderer* box = Box("Shrunk", {0, 0, 0}, {});
+    box->object().SetLocalScale(c.scale);
+    engine->Frame(rendertest::kDt);
+    EXPECT_EQ(Collect().instances, c.drawn) << c.scale.x << " " << c.scale.z;
+    engine->Destroy(&box->object());
+    engine->Frame(rendertest::kDt);
+  }
+}
+
 TEST_F(RenderTest, ColoursMultiplyAndOverBrightFlashIsKept) {
   CameraAt({0, 0, -10}, {0, 0, 0});
   MeshRenderer* r = Box("Zombie", {0, 0, 0}, {0.5f, 1, 1, 1});

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Runs every content generator of tools/ (make_*.py) into a fresh folder and compares each file it
-writes, byte for byte, with the one checked in under content/resources. A generator changed without
+writes, byte for byte, with the one checked in under content/resources (content/scenes for what
+it writes under "scenes/"). A generator changed without
 its content written again, or generated content edited by hand, fails here with every file named.
    generated_content_test.py OUT_DIR   (OUT_DIR is made afresh and removed at the end)"""
 import difflib, glob, os, shutil, subprocess, sys
@@ -27,8 +28,10 @@ def check(generator, out):
         return [f"{name} wrote nothing into {out}"]
     problems = []
     for rel in files:
-        shown = "content/resources/" + rel.replace(os.sep, "/")
-        checked_in = os.path.join(CHECKED_IN, rel)
+        # A generator's scenes come out under "scenes/" and belong in content/scenes.
+        in_scenes = rel.split(os.sep)[0] == "scenes"
+        shown = ("content/" if in_scenes else "content/resources/") + rel.replace(os.sep, "/")
+        checked_in = os.path.join(ROOT, "content", rel) if in_scenes else os.path.join(CHECKED_IN, rel)
         if not os.path.isfile(checked_in):
             problems.append(f"{shown}: written by {name} but not checked in")
             continue

@@ -571,3 +571,17 @@ TEST_F(TweenTest, CallbacksMayKillAndCreateTweensMidStep) {
 }
 
 }  // namespace
+
+// An item that ends the sequence completes with it, although the timeline's end (0.5f + 0.2f)
+// rounds below the item's start plus its length.
+TEST(SequenceEnd, TheLastItemCompletesWhenItsEndRoundsPastTheTimelines) {
+  Engine e;
+  Object* o = e.CreateObject("o");
+  int done = 0;
+  Sequence s = tween::NewSequence(o);
+  s.Append(tween::Jump(*o, Vec3(4, 0, 0), 1, 1, 0.5f).SetEase(Ease::Linear));
+  s.Append(tween::Scale(*o, Vec3(0.5f), 0.2f).OnComplete([&] { ++done; }));
+  for (int i = 0; i < 60; ++i) e.Frame(1.0f / 60);
+  EXPECT_EQ(done, 1);
+  EXPECT_NEAR(o->localScale().x, 0.5f, 1e-6f);
+}

@@ -87,6 +87,18 @@ TEST(RichTextColours, EveryNamedColourReadsOnTheGamesPanels) {
   }
 }
 
+// The texts of the hub's screens: a caption in yellow, and a line break written as a tag.
+TEST(RichTextStyles, YellowAndTheLineBreakTag) {
+  auto runs = ParseRichText("<color=yellow>Unlocked</color> ", kWhite);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "Unlocked");
+  EXPECT_EQ(runs[0].color, (Color{1, 1, 0, 1}));
+  runs = ParseRichText("<color=green>Unlock</color><br>Kill 5", kWhite);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].text, "\nKill 5");
+  EXPECT_EQ(StripRichText("a<BR>b<br/>c"), "a\nb<br/>c") << "only <br> itself";
+}
+
 TEST(RichTextStyles, BoldItalicAndSizeNest) {
   auto runs = ParseRichText("<b>big <size=50>bigger</size></b><i>it</i>", kWhite, 30);
   ASSERT_EQ(runs.size(), 3u);

@@ -548,6 +548,18 @@ void Engine::NotifyPause(bool paused) {
   if (paused) FlushWrittenFolders();
 }
 
+void Engine::NotifyQuit() {
+  if (quitNotified_) return;
+  quitNotified_ = true;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    Object& o = *objects_[i];
+    if (o.destroyPending_ || !o.activeInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k)
+      if (Component& c = *o.components_[k]; c.running_) Deliver(c, "OnQuit", [&c] { c.OnQuit(); });
+  }
+  FlushWrittenFolders();
+}
+
 // ---- The frame loop ----
 
 void Engine::Frame(float dt) {

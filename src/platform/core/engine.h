@@ -304,6 +304,11 @@ class Engine {
   // The pause notification: sent to every active component, then to the listeners.
   void NotifyPause(bool paused);
   void OnPause(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
+  // The quit notification, once per engine: whatever ends the application (a closed window, a
+  // script's quit, the end of --seconds or --frames, Quit()) sends it to every active component,
+  // after the pause notification where there is one; then the written folders are flushed.
+  void NotifyQuit();
+  bool quitNotified() const { return quitNotified_; }
 
   // Calls an operation by name on a component; false (with a log line) if its type has none.
   // The call is delivered (below); `via` names the caller in the log line if it throws
@@ -396,6 +401,7 @@ class Engine {
   size_t steppingServer_ = SIZE_MAX;               // the server being stepped, if any
   Engine* previous_ = nullptr;
   bool quit_ = false;
+  bool quitNotified_ = false;
   double physicsAccumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;

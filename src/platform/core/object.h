@@ -181,6 +181,8 @@ class Component : public Tracked {
 
   // Sent to every active component when the application is sent to or back from the background.
   virtual void OnPause(bool /*paused*/) {}
+  // Sent to every active component once, when the application ends (Engine::NotifyQuit).
+  virtual void OnQuit() {}
 
   // Physics contacts, delivered after each physics step to the components of both objects.
   virtual void OnTriggerEnter(Collider& /*other*/) {}

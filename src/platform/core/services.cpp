@@ -9,9 +9,11 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -144,6 +146,22 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
   MarkUnflushed(to.parent_path().empty() ? std::string(".") : to.parent_path().string());
   if (FileWrittenHook()) FileWrittenHook()(to);
   return true;
+}
+
+std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  fs::path aside = file;
+  aside += std::string(".damaged-") + stamp;
+  for (int n = 2; fs::exists(aside); ++n) {
+    aside = file;
+    aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+  }
+  if (!MoveFile(file, aside, error)) return std::nullopt;
+  return aside;
 }
 
 bool CheckWritableFolder(const fs::path& folder, std::string* error) {

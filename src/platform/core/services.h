@@ -25,6 +25,10 @@ fs::path DefaultDataFolder();
 std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error = nullptr);
 // Renames a file (within one file system); false with `error` when that fails.
 bool MoveFile(const fs::path& from, const fs::path& to, std::string* error = nullptr);
+// Moves a file that could not be used out of the way, beside itself under a dated name that says
+// what it is ("PlayerData.json.damaged-20261223-131500", "-2" and on when that is taken), so that
+// it is never lost nor written over. The new path, or none with `error` when the move failed.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string* error = nullptr);
 // Replaces the file atomically: a temporary file in the same folder, flushed to disk and renamed
 // over the old one, so a crash leaves either the old or the new content. Creates a missing folder.
 // The new file keeps the old one's mode.

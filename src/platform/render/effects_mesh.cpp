@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "platform/render/render_world.h"
 #include "platform/render/text_layout.h"
 
 namespace platform {
@@ -110,6 +111,7 @@ void AddTexts(FxServer& fx, const View& v, Vec2 screen, const Axes& a, ColorMesh
   tex.kind = MeshTexture::Kind::Font;
   for (const Text3D* t : fx.All<Text3D>()) {
     if (t->text.empty() || t->color.a <= 0 || !(t->size > 0)) continue;
+    if (ScaledToNothing(glm::mat3(t->object().localToWorld()))) continue;
     Vec3 at = t->object().position();
     Vec2 s0, s1;
     if (!Project(v, screen, at, s0) || !Project(v, screen, at + a.up * t->size, s1)) continue;

@@ -169,7 +169,8 @@ void RenderWorld::Collect(const View& view, FrameData& out) const {
                  const std::shared_ptr<Texture>& texture, Vec4 uv, bool castShadows) {
     glm::mat3 basis(world);
     float det = glm::determinant(basis);
-    if (std::fabs(det) < 1e-12f || color.a <= 0) return;  // flattened to nothing, or invisible
+    if (std::fabs(det) < 1e-12f || ScaledToNothing(basis) || color.a <= 0)
+      return;  // flattened to nothing, or invisible
     const MeshSphere& s = SphereOf(mesh);
     Vec3 centre = Vec3(world * Vec4(s.centre, 1));
     float scale = std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});

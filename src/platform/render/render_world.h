@@ -19,6 +19,14 @@ namespace platform {
 constexpr int kShadowMapSize = 1024;
 
 // One primitive as drawn: its world matrix, the matrix for its normals, and its colours.
+// A transform that shrinks any axis below a millionth draws nothing: shrink-out tweens end on the
+// smallest positive scale rather than zero, and such a sliver would otherwise still be drawn (a 3D
+// text, which ignores its object's scale, at full size).
+inline bool ScaledToNothing(const glm::mat3& basis) {
+  constexpr float kHidden = 1e-6f;
+  return !(glm::length(basis[0]) >= kHidden && glm::length(basis[1]) >= kHidden && glm::length(basis[2]) >= kHidden);
+}
+
 struct Instance {
   Mat4 model{1};
   Vec4 normal0{1, 0, 0, 0}, normal1{0, 1, 0, 0}, normal2{0, 0, 1, 0};  // columns of the normal matrix

@@ -332,6 +332,9 @@ void TweenServer::Impl::DriveChildren(uint32_t i, float p, bool callbacks) {
       if (child.at > p && !n.started) continue;
       double total = Total(n);
       double ct = std::clamp(double(p) - child.at, 0.0, total);
+      // The timeline's end is a float sum of its items' starts and lengths: an item that ends
+      // with it may fall short of its own end by a rounding, and would never complete.
+      if (total - ct < 1e-5) ct = total;
       if (n.started && ct == n.elapsed && (n.complete || ct < total)) continue;
       GotoTime(child.node, ct, callbacks);
       if (nodes[i].killed) return;

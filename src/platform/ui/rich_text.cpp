@@ -18,12 +18,12 @@ struct NamedColor {
 // light tone of its colour that keeps a contrast of 4.5:1 or more against them (the text the
 // screens colour: prices out of reach, completed goals, the last seconds of a clock); black is for
 // light backgrounds.
-constexpr std::array<NamedColor, 22> kNamed = {{
+constexpr std::array<NamedColor, 23> kNamed = {{
     {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x7fb2ff},    {"brown", 0xd9925a},  {"cyan", 0x00ffff},
     {"darkblue", 0x8aa6ff},  {"fuchsia", 0xff66ff}, {"green", 0x5ee07a},   {"grey", 0xa0a0a0},   {"gray", 0xa0a0a0},
     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff66ff}, {"maroon", 0xff8080}, {"navy", 0x9db4ff},
     {"olive", 0xc8c850},     {"orange", 0xffa500},  {"purple", 0xd08cff},  {"red", 0xff6b6b},    {"silver", 0xc0c0c0},
-    {"teal", 0x40d0c8},      {"white", 0xffffff},
+    {"teal", 0x40d0c8},      {"white", 0xffffff},   {"yellow", 0xffff00},
 }};
 
 int HexDigit(char c) {
@@ -107,7 +107,11 @@ std::vector<Token> Tokenize(std::string_view s) {
       continue;
     }
     Token t{Token::Literal, s.substr(i, close - i + 1)};
-    if (ReadTag(s.substr(i + 1, close - i - 1), t)) {
+    if (Lower(s.substr(i + 1, close - i - 1)) == "br") {  // a line break, a tag of its own
+      flush(i);
+      out.push_back({Token::Literal, "\n"});
+      literalStart = close + 1;
+    } else if (ReadTag(s.substr(i + 1, close - i - 1), t)) {
       flush(i);
       out.push_back(t);
       literalStart = close + 1;

@@ -2,8 +2,9 @@
 // Rich text: runs of text with their colours and styles from tags in a string.
 //
 // Tags: <color=NAME>, <color=#RRGGBB>, <color=#RRGGBBAA> (also #RGB and #RGBA, and the value in
-// double quotes), <b>, <i>, <size=N>, each closed by </color>, </b>, </i>, </size>. Tags nest; a
-// closing tag closes the innermost open tag of its kind only when that is the innermost tag of all.
+// double quotes), <b>, <i>, <size=N>, each closed by </color>, </b>, </i>, </size>, and <br>, a
+// line break. Tags nest; a closing tag closes the innermost open tag of its kind only when that is
+// the innermost tag of all.
 // Anything else that looks like a tag (unknown names, bad values, a tag never closed, a closing tag
 // with nothing to close) is shown as the text it is.
 #include <optional>

@@ -1,0 +1,59 @@
+#include "kit/register.h"
+
+#include "kit/booting.h"
+#include "kit/data.h"
+#include "kit/economy.h"
+#include "kit/helpers.h"
+#include "kit/pickables.h"
+#include "kit/pools.h"
+#include "platform/core/engine.h"
+
+namespace holdout {
+
+void RegisterKitTypes() {
+  using namespace Pellacore::Tamblewick;
+  platform::Register<Data::IntVariable>();
+  platform::Register<Data::UniqueIntListVariable>();
+  platform::Register<Data::SaveManager>();
+  platform::Register<Data::AutomaticSaveLoad>();
+  platform::Register<Booting::FrameRateUnlocker>();
+  platform::Register<Booting::GameBooter>();
+  platform::Register<Booting::LoadingScreenTween>();
+  platform::Register<Booting::SceneLoader>();
+  platform::Register<Experimental::SceneRestart>();
+  platform::Register<Pellacore::TestScript>();
+  platform::Register<Pools::PoolInformer>();
+  platform::Register<Pools::PickablePool>();
+  platform::Register<Pools::TextPool>();
+  platform::Register<Pools::AnimatedResourceEntityPool>();
+  platform::Register<TweenFeedbacks::PunchScaleFeedback>();
+  platform::Register<TweenFeedbacks::ShakeScaleFeedback>();
+  platform::Register<Helpers::RowColumnHeight>();
+  platform::Register<Pickables::PickableDefinition>();
+  platform::Register<Pickables::Pickable>();
+  platform::Register<Pickables::PickableFountain>();
+  platform::Register<Economy::AnimatedResourceEntity>();
+  platform::Register<Monitors::IntVariableMonitor>();
+}
+
+void RegisterKitTraceFields(platform::Engine& engine) {
+  platform::Engine* e = &engine;
+  engine.trace().Add("kit", [e]() -> std::optional<platform::Json> {
+    using namespace Pellacore::Tamblewick;
+    Booting::BootRecord* r = Booting::BootRecord::In(*e);
+    if (!r || (e->activeSceneName() != r->bootScene && e->activeSceneName() != r->bootedScene)) return std::nullopt;
+    platform::Json saves = platform::Json::object();
+    if (r->manager)
+      for (auto& s : r->manager->_saveables) {
+        if (!s) continue;
+        Data::SaveValue v = s->CaptureState();
+        if (const int* i = std::get_if<int>(&v)) saves[s->name()] = *i;
+        else if (const auto* l = std::get_if<std::vector<int>>(&v)) saves[s->name()] = *l;
+      }
+    return platform::Json{{"booted", r->booted},
+                          {"level", r->level ? platform::Json(r->level->RuntimeValue()) : platform::Json(nullptr)},
+                          {"saves", std::move(saves)}};
+  });
+}
+
+}  // namespace holdout
