@@ -33,3 +33,10 @@ def part(name, mesh, pos, scale, color, rot=None, emission=None, shadows=True):
     if emission: p["emission"] = emission
     if not shadows: p["castShadows"] = False
     return p
+
+
+def write_png(path, surface):
+    """Writes a cairo image surface as content/resources/<path>.png (or under --out DIR)."""
+    full = os.path.join(ROOT, path + ".png")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    surface.write_to_png(full)

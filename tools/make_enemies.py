@@ -171,10 +171,12 @@ PIECES = {
 
 # ---- Zombies ----
 
-def feedback(name, size, color):
+def feedback(name, size, color, pop=0.0):
+    """A damage number over the zombie's head: it rises and drifts away from the player, so it
+    never sits on the player's body; critical hits are larger, orange and start with a pop."""
     return {"name": name, "components": [{"type": "FeedbackPlayer", "floatingText": {
         "enabled": True, "offset": [0, 0, 0], "spread": 0.3, "rise": 1.2, "duration": 0.7,
-        "size": size, "color": color}}]}
+        "size": size, "color": color, "awayFromTag": "Player", "drift": 0.9, "pop": pop}}]}
 
 
 def zombie(name, model, hp, damage, speed, behaviours, scale=1.0, attack_range=1.6, attack_rate=2.0,
@@ -204,7 +206,7 @@ def zombie(name, model, hp, damage, speed, behaviours, scale=1.0, attack_range=1
             {"name": "Zombie_1", "components": [{"type": "ModelRenderer", "model": "Models/" + model}]},
             {"name": "FirePoint", "position": [0, 1.0, 0.7]},
             {"name": "DamageFeedback", "position": [0, 2.4, 0], "children": [
-                feedback("NormalAttack", 0.8, "#ffffff"), feedback("CritText", 1.1, "#ffb13b")]},
+                feedback("NormalAttack", 0.8, "#ffffff"), feedback("CritText", 1.2, "#ffb13b", pop=0.6)]},
         ] + list(children)})
 
 

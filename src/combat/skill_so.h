@@ -60,6 +60,14 @@ struct SkillOption {
   std::shared_ptr<platform::Sprite> icon;
   SkillSO::TypeOptionSkill typeSkill = SkillSO::TypeOptionSkill::cr;
   float value = 0;  // the amount per level
+
+  // What the option gives at a level, as the stat sheet counts it ("+10 %"), and what that
+  // amount is of ("damage").
+  std::string AmountAt(int level) const;
+  const char* EffectName() const;
+  // The level-up card's line: "+10 % damage" for a new option, "+10 % damage → +20 %" for one
+  // held at `held` levels.
+  std::string CardLine(int held) const;
 };
 
 }  // namespace Kavrel

@@ -34,8 +34,13 @@ void UIJoystick::OnWake() {
   }
   if (!inputChannel) return;
   Handle<Object> self = &object();
-  activeSubscription_ = inputChannel->SetActiveInput.Subscribe([self](bool on) {
-    if (self) self->SetActive(on);
+  Handle<UIJoystick> me = this;
+  activeSubscription_ = inputChannel->SetActiveInput.Subscribe([self, me](bool on) {
+    if (!self) return;
+    // A touch that was held when a panel took the stick never sees its release: it ends here, so
+    // the stick comes back centred and still.
+    if (me) me->ReleaseTouch();
+    self->SetActive(on);
   });
   inputChannel->IsActive = true;
 }
@@ -64,8 +69,42 @@ Vec2 UIJoystick::ValueFromPointer(Vec2& offset) const {
   return {EvaluateInputValue(axes.x), EvaluateInputValue(axes.y)};
 }
 
+Vec2 UIJoystick::RingCentre() const {
+  if (!_background) return _neutralPosition;
+  Vec3 base = _background->object().position();
+  return {base.x, base.y};
+}
+
+Vec2 UIJoystick::KnobOnRing(Vec2 centre, Vec2 offset) const {
+  // The knob travels as far as the ring's inner room, however the canvas scales the two: the
+  // value still follows _maxRange.
+  auto* ring = _background ? _background->object().GetComponent<RectTransform>() : nullptr;
+  auto* knob = _knobTransform ? _knobTransform->GetComponent<RectTransform>() : nullptr;
+  if (ring && knob) {
+    Rect r = ring->ScreenRect(), k = knob->ScreenRect();
+    float room = std::max(0.0f, 0.5f * (std::min(r.width(), r.height()) - std::max(k.width(), k.height())));
+    float length = glm::length(offset);
+    if (length > room) offset *= room / length;
+  }
+  return centre + offset;
+}
+
+void UIJoystick::PlaceKnob(Vec2 knob) {
+  _newJoystickPosition = {knob.x, knob.y, 0};
+  if (_knobTransform) _knobTransform->SetPosition(_newJoystickPosition);
+}
+
+void UIJoystick::ReleaseTouch() {
+  isTouching = false;
+  _touchTime = 0;
+  ResetJoystick();
+}
+
 void UIJoystick::ResetJoystick() {
-  if (_knobTransform) _knobTransform->SetPosition({_neutralPosition.x, _neutralPosition.y, 0});
+  if (_knobTransform) {
+    Vec2 c = RingCentre();
+    _knobTransform->SetPosition({c.x, c.y, 0});
+  }
   _joystickValue = {0, 0};
   if (inputChannel) inputChannel->OnJoystickUpdated(_joystickValue);
   SetOpacity(_initialOpacity);
@@ -75,8 +114,7 @@ void UIJoystick::EveryFrame() {
   if (!inputChannel) return;
   if (!inputChannel->IsActive) {
     inputChannel->OnPointerUp();
-    _touchTime = 0;
-    ResetJoystick();
+    ReleaseTouch();
     SetOpacity(0);
     return;
   }
@@ -137,9 +175,7 @@ void UIJoystick::HoldKeys() {
   }
   keysSteering_ = true;
   _joystickValue = value;
-  Vec2 knob = _neutralPosition + value * _maxRange;
-  _newJoystickPosition = {knob.x, knob.y, 0};
-  if (_knobTransform) _knobTransform->SetPosition(_newJoystickPosition);
+  PlaceKnob(KnobOnRing(_neutralPosition, value * _maxRange));
   SetOpacity(_pressedOpacity);
   inputChannel->OnJoystickUpdated(_joystickValue);
 }
@@ -157,13 +193,14 @@ void UIJoystick::TouchDown() {
 void UIJoystick::HoldStick() {
   Vec2 offset;
   _joystickValue = ValueFromPointer(offset);
-  Vec2 knob = _neutralPosition + offset;
-  _newJoystickPosition = {knob.x, knob.y, 0};
   if (_isCenterDynamic) {
-    if (_background) _background->object().SetPosition(_newJoystickPosition);
-    _neutralPosition = knob;
+    Vec2 centre = _neutralPosition + offset;
+    if (_background) _background->object().SetPosition({centre.x, centre.y, 0});
+    _neutralPosition = centre;
+    PlaceKnob(centre);
+  } else {
+    PlaceKnob(KnobOnRing(_neutralPosition, offset));
   }
-  if (_knobTransform) _knobTransform->SetPosition(_newJoystickPosition);
   _touchTime += engine().time().deltaTime;
   if (anyAxis()) inputChannel->OnJoystickUpdated(_joystickValue);
 }

@@ -70,6 +70,13 @@ class UIJoystick : public platform::Component {
   platform::Vec2 ValueFromPointer(platform::Vec2& offset) const;
   void SetOpacity(float alpha);
   void ResetJoystick();
+  // Ends a touch the stick will never hear the release of (a panel took the stick meanwhile).
+  void ReleaseTouch();
+  // The ring's centre in screen pixels, and the knob's place for an offset from a centre: kept
+  // inside the ring as drawn.
+  platform::Vec2 RingCentre() const;
+  platform::Vec2 KnobOnRing(platform::Vec2 centre, platform::Vec2 offset) const;
+  void PlaceKnob(platform::Vec2 knob);
   void HoldStick();
   void HoldDash();
   void HoldKeys();

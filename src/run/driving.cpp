@@ -11,6 +11,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "run/controller_extention.h"
+#include "run/run_player.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -158,7 +159,8 @@ void Driving::EveryFrame() {
   if (carNearBy && !isDriving && !IsLiveCar(car.get())) LeaveReach();
   Object* button = buttonEnter.get();
   if (!button) return;
-  if (carNearBy && !isDriving) {
+  // Once the run is over the end screen is the only thing to press.
+  if (carNearBy && !isDriving && !RunIsOver(engine())) {
     if (auto screen = WorldToScreenPoint(engine(), car->position())) {
       button->SetPosition({screen->x, screen->y + kButtonRise, 0});
       button->SetActive(true);
@@ -295,6 +297,15 @@ void Driving::ExitDrive() {
 }
 
 void Driving::ShowListWeapon(bool show) {
+  // Faded and untouchable rather than switched off: the weapon slots keep their own state.
+  for (const char* path : kOnFootHud) {
+    Object* hud = engine().Find(path);
+    if (!hud) continue;
+    auto* group = hud->GetComponent<CanvasGroup>();
+    if (!group) group = hud->AddComponent<CanvasGroup>();
+    group->alpha = show ? 1.0f : 0.0f;
+    group->interactable = group->blocksRaycasts = show;
+  }
   if (Object* list = canvasListWeapon.get()) {
     const auto& panels = list->children();
     for (size_t i = 0; i < panels.size() && i < 2; ++i) {

@@ -39,6 +39,8 @@ class Driving : public platform::Component, public IDriver {
   static constexpr const char* kExitButtonPath = "Canvas/Vehicle/BtnExit";
   static constexpr const char* kEnterLoadingPath = "Canvas/Vehicle/EnterLoading";
   static constexpr const char* kWeaponListPath = "UI/CanvasListWeapon";
+  // The on-foot controls that give way to the car's own while it is driven.
+  static constexpr const char* kOnFootHud[] = {"Canvas/WeaponSlots", "Canvas/DashButton"};
   static constexpr const char* kKey = "E";
   static constexpr float kButtonRise = 100;       // screen pixels above the car
   static constexpr float kPanelDrop = 100;        // the weapon panels slide this far down

@@ -24,6 +24,7 @@ EngineSingleton<GamePlayManager> GamePlayManager::instance;
 
 void GamePlayManager::Describe(TypeBuilder<GamePlayManager>& t) {
   t.Field("txtTime", &GamePlayManager::txtTime);
+  t.Field("txtKills", &GamePlayManager::txtKills);
   t.Field("safeArea", &GamePlayManager::safeArea);
   t.Field("txtQuest", &GamePlayManager::txtQuest);
   t.Field("panelWeaponDestroy", &GamePlayManager::panelWeaponDestroy);
@@ -190,6 +191,10 @@ void GamePlayManager::CatchFall() {
 void GamePlayManager::EveryFrame() {
   Engine& e = engine();
   if (!begun_) Begin();
+  if (txtKills && shownKills_ != enemyCount) {
+    shownKills_ = enemyCount;
+    txtKills->text = std::to_string(enemyCount);
+  }
   if (RunIsOver(e)) return;
   CatchFall();
   const float dt = e.time().deltaTime;

@@ -34,6 +34,7 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
   platform::Handle<platform::Text> txtTime;
   std::shared_ptr<platform::Template> safeArea;
   platform::Handle<platform::Text> txtQuest;
+  platform::Handle<platform::Text> txtKills;  // the run's kills beside the clock
   bool isOver = false;
   platform::Handle<platform::Object> panelWeaponDestroy;
   platform::Handle<platform::Image> imgWeaponDestroy;
@@ -94,6 +95,7 @@ class GamePlayManager : public platform::Component, public IRunClock, public IWe
   static platform::Task WeaponBroken(platform::Handle<GamePlayManager> self);
 
   bool begun_ = false;
+  int shownKills_ = -1;  // the count txtKills shows, so the text changes only with it
   float fallCheckIn_ = 0;  // seconds to the next look for a fall out of the world
   platform::Handle<platform::Object> landingZone_;
   // Each car's authored steering rate and acceleration, kept the first time it is refreshed, so

@@ -65,6 +65,9 @@ void Arrow::EveryFrame() {
   if (!isActive) return;
   if (RewardManager::instance && RewardManager::instance->isShowup) return;
   Object* p = HeldPlayer(player, e);
+  // While the player drives, its object is put away in the car: the car is where it is, and the
+  // distance to the goal goes on counting down.
+  if (IDriver* driver = p ? nullptr : e.directory().Find<IDriver>(); driver && driver->IsDriving()) p = driver->Car();
   if (!p) return;
   Object* goal = nullptr;
   std::shared_ptr<Sprite> icon;

@@ -56,6 +56,7 @@ void RewardManager::Describe(TypeBuilder<RewardManager>& t) {
   t.Field("skillTransform", &RewardManager::skillTransform);
   t.Field("uiSkill", &RewardManager::uiSkill);
   t.Field("buttonChoose", &RewardManager::buttonChoose);
+  t.Field("coveredHud", &RewardManager::coveredHud);
   t.Operation("Choose", &RewardManager::Choose);
   t.Operation("InitReward", &RewardManager::InitReward);
   t.Operation("InitWeapon", &RewardManager::InitWeapon);
@@ -128,6 +129,8 @@ void RewardManager::InitRewardSkill(std::shared_ptr<SkillSO> pilihanSkill) {
     if (auto* button = card->GetComponent<Button>()) button->onClick.RemoveAllListeners();
   }
   Show(uiSkill.get(), 1, 0.2f);
+  for (auto& hud : coveredHud)
+    if (hud) hud->SetActive(false);
   if (txtDesc) txtDesc->text = pilihanSkill->desc;
   skillSO = pilihanSkill;
   skillOption = nullptr;
@@ -149,9 +152,11 @@ Task RewardManager::DealCards(Handle<RewardManager> self, std::shared_ptr<SkillS
     SetText(cardGroup, "txtTitle", option.nama);
     SetIcon(cardGroup, "Icon", option.icon);
     MySkill* held = DATA::d ? DATA::d->FindMySkill(option.nama) : nullptr;
+    // What the pick gives, then where it stands: "+10 % damage → +20 %" over "Level 1 → 2".
+    const int level = held ? held->level : 0;
     SetText(cardGroup, "txtDesc",
-            held ? "Level " + std::to_string(held->level) + " -> Level " + std::to_string(held->level + 1)
-                 : "Level 1");
+            option.CardLine(level) + "\n" +
+                (held ? "Level " + std::to_string(level) + " \u2192 " + std::to_string(level + 1) : "New"));
     Handle<Object> g = cardGroup;
     tween::LocalMove(*cardGroup, Vec3(0), 0.2f).SetEase(Ease::OutCirc).SetUpdate(true).OnComplete([g] {
       if (g) tween::Scale(*g, 1.0f, 0.1f).SetEase(Ease::OutCirc).SetUpdate(true);
@@ -203,6 +208,8 @@ void RewardManager::Choose() {
     store->SaveData();
   }
   Show(uiSkill.get(), 0, 0.2f);
+  for (auto& hud : coveredHud)
+    if (hud) hud->SetActive(true);
   if (buttonChoose) buttonChoose->SetActive(false);
   if (auto sheet = RES::PlayerData()) sheet->LoadStats();
   if (name == option::kShield && Shield::instance) Shield::instance->init();

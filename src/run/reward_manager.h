@@ -28,6 +28,9 @@ class RewardManager : public platform::Component, public IRunPause {
   std::vector<platform::Handle<platform::Object>> skillTransform;
   platform::Handle<platform::CanvasGroup> uiSkill;
   platform::Handle<platform::Object> buttonChoose;
+  // The run's HUD that the cards' panel covers (the clock, the kill counter): hidden while the
+  // cards show, so no text shows faintly through the panel.
+  std::vector<platform::Handle<platform::Object>> coveredHud;
   std::vector<platform::Handle<platform::Object>> boxWeaponList;
   platform::Handle<platform::Object> currentReward;
   bool isShowup = false;

@@ -224,6 +224,10 @@ TEST_F(Run, AFreshRunEmptiesTheRunListsGivesTheStarterWeaponAndPlacesOneSkillAnd
   EXPECT_EQ(TextAt("Canvas/RunUI/TopBar/txtTime"), "09:59");
   EXPECT_EQ(TextAt("Canvas/RunUI/TopBar/txtQuest"), "Survive for 10 Minutes");
   EXPECT_EQ(TextAt("Canvas/RunUI/StatusFight/ribbon/txt"), "Help Arrive In 10 Minutes!");
+  EXPECT_EQ(TextAt("Canvas/RunUI/KillCounter/txtKills"), "0") << "the kill counter beside the clock";
+  clock->AddEnemyCount(3);  // as three zombies' deaths count themselves
+  RunFor(0.1);
+  EXPECT_EQ(TextAt("Canvas/RunUI/KillCounter/txtKills"), "3");
   EXPECT_TRUE(clock->isShowStatusFight);
   RunFor(2.8);
   EXPECT_FALSE(clock->isShowStatusFight) << "the ribbon shows for 2.5 s";
@@ -543,6 +547,7 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
   auto anger = engine->assets().Load<Kavrel::SkillSO>("Skill/Anger");
   RewardManager* rewards = RewardManager::instance;
   const std::string card1 = "Canvas/RunUI/LevelUp/Card1";
+  const Object* covered[] = {At("Canvas/RunUI/TopBar"), At("Canvas/RunUI/KillCounter")};
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     rewards->InitRewardSkill(anger);
@@ -551,10 +556,13 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_TRUE(PauseManager::instance->isPaused);
     RunFor(0.7);  // three cards, 200 ms apart, on real time
     EXPECT_EQ(TextAt(card1 + "/Group/txtTitle"), "Crit Chance +5%");
-    EXPECT_EQ(TextAt(card1 + "/Group/txtDesc"), round == 1 ? "Level 1" : "Level 1 -> Level 2");
+    EXPECT_EQ(TextAt(card1 + "/Group/txtDesc"),
+              round == 1 ? "+5 % critical chance\nNew" : "+5 % critical chance \u2192 +10 %\nLevel 1 \u2192 2");
     EXPECT_EQ(TextAt("Canvas/RunUI/LevelUp/Card3/Group/txtTitle"), "Berserk");
     EXPECT_EQ(At(card1 + "/Group")->localPosition(), Vec3(0));
     EXPECT_FALSE(rewards->buttonChoose->activeSelf()) << "hidden until a card is picked";
+    for (const Object* hud : covered)
+      EXPECT_FALSE(hud->activeSelf()) << hud->name << " would show faintly through the cards";
     Press(card1);
     EXPECT_TRUE(At(card1 + "/Group/Selected")->activeSelf());
     EXPECT_TRUE(rewards->buttonChoose->activeSelf());
@@ -563,6 +571,7 @@ TEST_F(Run, ChoosingTheSameSkillTwiceRaisesItsLevelAndTheCardsSayTheLevels) {
     EXPECT_FALSE(rewards->isShowup);
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
     EXPECT_FALSE(PauseManager::instance->isPaused);
+    for (const Object* hud : covered) EXPECT_TRUE(hud->activeSelf()) << hud->name << " is back";
     ASSERT_EQ(record().mySkills.size(), 1u);
     EXPECT_EQ(record().mySkills[0].IDGroup, "Anger");
     EXPECT_EQ(record().mySkills[0].ID, "Crit Chance +5%");

@@ -664,3 +664,46 @@ TEST_F(Cars, ZombiesThatReachTheCarThePlayerSitsInStrikeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the player drives, the run's HUD makes way for the car: the exit button sits clear of the
+// pause button, the dash button and the weapon slots fade out and take no touches, and the
+// distance to the goal goes on counting from the car. Back on foot, they return.
+TEST_F(Cars, WhileDrivingTheHudMakesWayForTheCarAndTheDistanceCounts) {
+  auto shown = [&](const char* path) {
+    auto* group = engine->Find(path)->GetComponent<CanvasGroup>();
+    return !group || (group->alpha > 0.5f && group->blocksRaycasts);
+  };
+  Object* car = Car("Hatchback");
+  Text* distance = engine->FindWithTag("txtDistance")->GetComponent<Text>();
+  GetIn(car);
+  RunFor(1.1);
+  ASSERT_TRUE(exit->activeSelf());
+  Rect exitRect = exit->GetComponent<RectTransform>()->ScreenRect();
+  Rect pauseRect = engine->Find("Canvas/RunUI/BtnPause")->GetComponent<RectTransform>()->ScreenRect();
+  EXPECT_FALSE(exitRect.Overlaps(pauseRect)) << "EXIT covers the pause button";
+  for (const char* path : {"Canvas/DashButton", "Canvas/WeaponSlots"}) EXPECT_FALSE(shown(path)) << path;
+
+  std::string before = distance->text;
+  engine->input().Queue({InputEvent::KeyDown, "W"});
+  RunFor(1.0);
+  engine->input().Queue({InputEvent::KeyUp, "W"});
+  EXPECT_FALSE(before.empty());
+  EXPECT_NE(distance->text, before) << "the distance counts on from the moving car";
+
+  Press(exit);
+  for (const char* path : {"Canvas/DashButton", "Canvas/WeaponSlots"}) EXPECT_TRUE(shown(path)) << path;
+}
+
+// A player who falls beside a car: the end screen shows, and the car's DRIVE button no longer
+// stands over it.
+TEST_F(Cars, TheEnterButtonLeavesWhenTheRunIsOver) {
+  WalkUpTo(Car("Hatchback"));
+  ASSERT_TRUE(enter->activeSelf());
+  engine->directory().Find<Kavrel::IRunEnd>()->Gameover(false);
+  RunFor(0.2);
+  EXPECT_FALSE(enter->activeSelf());
+}
+
+}  // namespace

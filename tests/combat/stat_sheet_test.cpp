@@ -354,3 +354,31 @@ TEST_F(LoadStatsTest, AsksTheWeaponSlotsThenTheVehiclesOnceTheSheetIsBuilt) {
 }
 
 }  // namespace
+
+// The level-up card says what a pick gives by the stat sheet's own sums: percentages of v·L,
+// whole health and shield charges, explosion damage, a tenth per level for slower enemy attacks.
+TEST(SkillCardLine, SaysWhatThePickGivesNowAndAtTheNextLevel) {
+  using T = Kavrel::SkillSO::TypeOptionSkill;
+  struct Case {
+    T type;
+    float value;
+    int held;
+    const char* line;
+  };
+  const Case cases[] = {
+      {T::damage, 10, 0, "+10 % damage"},
+      {T::damage, 10, 1, "+10 % damage \u2192 +20 %"},
+      {T::cd, 25, 2, "+50 % critical damage \u2192 +75 %"},
+      {T::maxHP, 5.7f, 1, "+5 max health \u2192 +10"},
+      {T::shield, 1, 0, "+1 shield charges"},
+      {T::damageReduction, 10, 1, "-10 % damage taken \u2192 -20 %"},
+      {T::slowEnemyAtk, 1, 1, "+10 % slower enemy attacks \u2192 +20 %"},
+      {T::explosive, 2.5f, 1, "+2.5 explosion damage \u2192 +5"},
+  };
+  for (const auto& c : cases) {
+    Kavrel::SkillOption o;
+    o.typeSkill = c.type;
+    o.value = c.value;
+    EXPECT_EQ(o.CardLine(c.held), c.line);
+  }
+}

@@ -281,6 +281,82 @@ TEST_F(StickTest, TheHubShowsAndHidesTheStickAndAWakingStickActivatesTheHub) {
   EXPECT_FALSE(stick->object().activeSelf());
 }
 
+struct RingCase {
+  const char* name;
+  float ring, knob;  // the base's and the knob's sizes on the canvas
+  float maxRange;  // larger than the ring's room in every case but the last
+  Vec2 offset;  // the finger (or the keys' direction times the range) from the centre
+  bool keys;
+};
+
+// However far the finger goes and however the ring and the range are authored, the knob is drawn
+// inside the ring; the value still follows the range.
+TEST_F(StickTest, TheKnobIsDrawnInsideItsRing) {
+  const RingCase cases[] = {
+      {"finger far right", 200, 80, 110, {300, 0}, false},
+      {"finger far down-left", 260, 120, 110, {-200, -200}, false},
+      {"small ring, large knob", 120, 100, 50, {0, 45}, false},
+      {"keys held diagonally", 260, 120, 110, {1, 1}, true},
+      {"range within the room", 200, 80, 20, {0, 90}, false},
+  };
+  auto* baseRect = background->object().GetComponent<RectTransform>();
+  auto* knobRect = stick->_knobTransform->GetComponent<RectTransform>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    baseRect->sizeDelta = {c.ring, c.ring};
+    knobRect->sizeDelta = {c.knob, c.knob};
+    stick->_maxRange = c.maxRange;
+    if (c.keys) {
+      engine->input().Queue({InputEvent::KeyDown, "D", {}});
+      engine->input().Queue({InputEvent::KeyDown, "W", {}});
+      Frames(2);
+    } else {
+      Down(kCentre);
+      Move(kCentre + c.offset);
+    }
+    Rect ring = baseRect->ScreenRect(), knob = knobRect->ScreenRect();
+    float reach = glm::length(knob.center() - ring.center()) + 0.5f * knob.width();
+    EXPECT_LE(reach, 0.5f * ring.width() + 0.01f);
+    float wanted = c.keys ? c.maxRange : std::min(glm::length(c.offset), c.maxRange);
+    EXPECT_NEAR(glm::length(LastValue()) * c.maxRange, wanted, 1e-3f) << "the value is not clamped to the ring";
+    if (c.keys) {
+      engine->input().Queue({InputEvent::KeyUp, "D", {}});
+      engine->input().Queue({InputEvent::KeyUp, "W", {}});
+      Frames(2);
+    } else {
+      Up(kCentre + c.offset);
+    }
+    EXPECT_LT(glm::length(knobRect->ScreenRect().center() - ring.center()), 0.01f) << "released, it is centred";
+  }
+}
+
+// A dash touch measures its aim from the dash button; when a screen later takes the stick and gives
+// it back, the knob sits in the middle of its ring, not under the dash button.
+TEST_F(StickTest, TheKnobComesBackToTheRingsCentreWhenAPanelGivesTheStickBack) {
+  Vec3 ring = background->object().position();
+  Down(kButton);
+  Move(kButton + Vec2(0, 30));
+  Up(kButton + Vec2(0, 30));
+  hub->IsActive = false;  // a panel opens
+  Frames(2);
+  hub->IsActive = true;  // and closes
+  Frame();
+  Vec3 knob = stick->_knobTransform->position();
+  EXPECT_NEAR(knob.x, ring.x, 1e-3f);
+  EXPECT_NEAR(knob.y, ring.y, 1e-3f);
+
+  // A touch held when the panel opened never hears its release: it ends there.
+  Down(kCentre);
+  Move(kCentre + Vec2(40, 0));
+  hub->IsActive = false;
+  Frame();
+  hub->IsActive = true;
+  recorder->Clear();
+  Move(kCentre + Vec2(-40, 0));
+  EXPECT_FALSE(stick->isTouching);
+  for (Vec2 v : recorder->values) EXPECT_EQ(v, Vec2(0, 0)) << "the old touch steers no more";
+}
+
 TEST(Helpers, ToIsoTurnsInputByFortyFiveDegreesAboutTheVerticalAxis) {
   const float h = std::sqrt(0.5f);
   struct {

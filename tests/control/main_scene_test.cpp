@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "platform/camera/camera.h"
+#include "platform/fx/outline.h"
 #include "runner.h"
 
 namespace control_test {
@@ -55,6 +56,11 @@ TEST_F(MainScene, HoldsThePlayerTheStickTheDashButtonAndTheCamera) {
   ASSERT_NE(animator, nullptr);
   EXPECT_TRUE(animator->IsInState("Locomotive"));
   EXPECT_TRUE(animator->HasParameter("Move"));
+  // Never lost behind a building: the body shows through what stands in front of it (the
+  // see-through pass itself is drawn in tests/render/screenshot_test.cpp).
+  auto* seeThrough = animator->object().GetComponent<Outline>();
+  ASSERT_NE(seeThrough, nullptr);
+  EXPECT_GT(seeThrough->hiddenColor.a, 0.5f);
 }
 
 TEST_F(MainScene, AStickHeldRightForTwoSecondsWalksTwentyUnitsAlongTheIsometricRight) {

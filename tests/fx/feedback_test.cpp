@@ -48,6 +48,34 @@ TEST_F(FeedbackTest, AFloatingTextRisesFadesAndRemovesItself) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// A zombie's damage number moves off along the ground away from the player as it rises, so it
+// never sits on the player's body; a critical hit's starts larger and settles to its size.
+TEST_F(FeedbackTest, ADamageNumberDriftsAwayFromThePlayerAndACriticalOnePops) {
+  Object* player = Make("Player", {0, 0, 0});
+  player->SetTag("Player");
+  struct Case {
+    Vec3 zombie;
+    float pop;
+  };
+  for (const Case& c : {Case{{1, 0, 0}, 0}, Case{{-2, 0, 2}, 0.6f}}) {
+    FeedbackPlayer* f = Player(Make("Zombie", c.zombie));
+    f->floatingText.size = 1;
+    f->floatingText.awayFromTag = "Player";
+    f->floatingText.drift = 1;
+    f->floatingText.pop = c.pop;
+    f->PlayText("12");
+    Handle<Object> label = &Texts().back()->object();
+    Frames(2);
+    EXPECT_NEAR(label->GetComponent<Text3D>()->size, 1 + c.pop * (1 - 5 * 2.0f / 60 / 0.5f), 0.02f);
+    Frames(22);  // four fifths of the way
+    ASSERT_TRUE(label);
+    Vec3 flat{label->position().x, 0, label->position().z};
+    EXPECT_GT(glm::length(flat), glm::length(c.zombie) + 0.8f) << "further from the player than the zombie";
+    EXPECT_LT(glm::length(glm::cross(glm::normalize(flat), glm::normalize(c.zombie))), 1e-3f) << "straight away";
+    EXPECT_FLOAT_EQ(label->GetComponent<Text3D>()->size, 1) << "settled";
+  }
+}
+
 TEST_F(FeedbackTest, PlayUsesTheAuthoredTextAndEachPlayMakesItsOwn) {
   FeedbackPlayer* f = Player(Make("Player"));
   f->floatingText.text = "Miss!";

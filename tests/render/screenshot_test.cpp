@@ -237,6 +237,32 @@ TEST_F(ScreenshotTest, EffectsDrawOverTheWorldAndOutlinesRingTheBox) {
   EXPECT_FALSE(Near(Capture().At(left - 2, row), {1, 1, 0, 1}, 0.3f)) << "switched off, the outline goes";
 }
 
+// A building between the camera and the player: where the player stands behind it, its shape shows
+// through in its hidden colour, so the player's pixels are not the building's; the rest of the
+// building and a player in plain view are drawn as before.
+TEST_F(ScreenshotTest, AnObjectBehindABuildingShowsThroughIt) {
+  MeshRenderer* building = Box("Building", {0, 1, -3}, {0.9f, 0.9f, 0.9f, 1});
+  building->object().SetLocalScale({3, 2, 0.5f});
+  const Vec3 player{0, 0.5f, 0};
+  PixelImage hidden = Capture();
+  Color wall = At(hidden, player);
+  EXPECT_LT(std::fabs(wall.r - wall.b), 0.1f) << "without it the building covers the player " << Show(wall);
+
+  auto* outline = red->object().AddComponent<Outline>();
+  outline->width = 0;
+  outline->hiddenColor = {0.3f, 0.6f, 1, 0.8f};
+  PixelImage seen = Capture();
+  Color through = At(seen, player);
+  EXPECT_GT(through.b - through.r, 0.3f) << "the player shows through the building " << Show(through);
+  Color beside = At(seen, {1.3f, 1.6f, -3.3f});
+  EXPECT_TRUE(Near(beside, At(hidden, {1.3f, 1.6f, -3.3f}))) << "the rest of the building is unchanged";
+
+  building->object().SetActive(false);  // in plain view the player is drawn as itself
+  Color plain = At(Capture(), player);
+  EXPECT_GT(plain.r, 0.5f) << Show(plain);
+  EXPECT_LT(plain.b, 0.2f) << Show(plain);
+}
+
 // A pass that fills a corner, drawn after the world.
 class CornerPass : public RenderPass {
  public:

@@ -41,6 +41,9 @@ def check(generator, out):
             old = f.read()
         if fresh == old:
             continue
+        if rel.endswith(".png"):  # a picture: no lines to show
+            problems.append(f"{shown}: differs from what {name} draws ({len(old)} bytes checked in, {len(fresh)} drawn)")
+            continue
         diff = list(difflib.unified_diff(old.decode(errors="replace").splitlines(),
                                          fresh.decode(errors="replace").splitlines(),
                                          "checked in", "written by " + name, n=1, lineterm=""))

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine_fixture.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/register.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/rich_text.h"
 
 namespace {
 using namespace platform;
 
 const Color kWhite{1, 1, 1, 1};
-const Color kRed{1, 0, 0, 1};
-const Color kGreen{0, 128 / 255.0f, 0, 1};
+const Color kRed = *ParseColor("#ff6b6b");  // the game's red and green: light enough for its
+const Color kGreen = *ParseColor("#5ee07a");  // dark panels
 
 struct Case {
   const char* name;
@@ -52,6 +58,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LoneBrackets", "a < b > c <", {{"a < b > c <", kWhite}}},
         Case{"BracketBeforeTag", "1 <<color=red>2</color>", {{"1 <", kWhite}, {"2", kRed}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// WCAG relative luminance and contrast ratio.
+float Luminance(Color c) {
+  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(Color a, Color b) {
+  float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Every colour name rich text knows reads on every panel the game draws text on: 4.5:1 or more
+// against the panel's own fill (black excepted: it is there for light backgrounds).
+TEST(RichTextColours, EveryNamedColourReadsOnTheGamesPanels) {
+  RegisterUiTypes();
+  Engine engine(testkit::GameConfig("ui/rich-text-contrast"));
+  const char* panels[] = {"Sprites/Panel",          "Sprites/Pill",     "Sprites/Run/Window", "Sprites/Run/Card",
+                          "Sprites/Hub/PanelSolid", "Sprites/Hub/Tile", "Sprites/Run/Pause",  "Sprites/SlotInactive"};
+  for (const char* panel : panels) {
+    auto sprite = engine.assets().Load<Sprite>(panel);
+    ASSERT_TRUE(sprite) << panel;
+    for (std::string_view name : RichTextColorNames()) {
+      if (name == "black") continue;
+      Color c = *ParseColor(name);
+      EXPECT_GE(Contrast(c, sprite->color), 4.5f) << "<color=" << name << "> on " << panel;
+    }
+  }
+}
 
 // The texts of the hub's screens: a caption in yellow, and a line break written as a tag.
 TEST(RichTextStyles, YellowAndTheLineBreakTag) {

@@ -43,7 +43,9 @@ TEST(Sprites, LoadFromContentWithOutlineAndGlyph) {
 TEST(Sprites, BadDefinitionsNameTheFileAndField) {
   RegisterUiTypes();
   Engine engine(uitest::Config());
-  for (auto [path, field] : {std::pair{"Sprites/BadShape", "shape"}, std::pair{"Sprites/BadSize", "size"}}) {
+  for (auto [path, field] : {std::pair{"Sprites/BadShape", "shape"}, std::pair{"Sprites/BadSize", "size"},
+                             std::pair{"Sprites/BadImageFolder", "image"}, std::pair{"Sprites/BadImageSize", "image"},
+                             std::pair{"Sprites/BadImageMissing", "image"}}) {
     try {
       engine.assets().Load(path);
       ADD_FAILURE() << path << " loaded";
@@ -53,6 +55,21 @@ TEST(Sprites, BadDefinitionsNameTheFileAndField) {
       EXPECT_NE(what.find(field), std::string::npos) << what;
     }
   }
+}
+
+// An icon's picture is a PNG beside its sprite file: its pixels, top row first, straight alpha.
+TEST(Sprites, APictureBesideTheSpriteIsItsPixels) {
+  RegisterUiTypes();
+  Engine engine(uitest::Config());
+  auto picture = engine.assets().Load<Sprite>("Sprites/Picture");
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width(), 4);
+  ASSERT_EQ(picture->height(), 2);
+  EXPECT_EQ(picture->PixelAt(0, 1), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(picture->PixelAt(3, 0), (Color{0, 0, 1, 1})) << "the top row comes first";
+  EXPECT_EQ(picture->PixelAt(3, 1).a, 0);
+  picture->Rasterize();
+  EXPECT_EQ(picture->PixelAt(3, 0), (Color{0, 0, 1, 1})) << "drawn again from the picture, not from the shape";
 }
 
 class Particles : public uitest::UiTest {};

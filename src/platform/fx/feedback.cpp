@@ -15,6 +15,9 @@ void FloatingTextSettings::Describe(TypeBuilder<FloatingTextSettings>& t) {
   t.Field("duration", &FloatingTextSettings::duration);
   t.Field("size", &FloatingTextSettings::size);
   t.Field("color", &FloatingTextSettings::color);
+  t.Field("awayFromTag", &FloatingTextSettings::awayFromTag);
+  t.Field("drift", &FloatingTextSettings::drift);
+  t.Field("pop", &FloatingTextSettings::pop);
 }
 
 void FeedbackPlayer::Describe(TypeBuilder<FeedbackPlayer>& t) {
@@ -47,6 +50,13 @@ void FeedbackPlayer::Run(const std::string& text) {
     mover->rise = f.rise;
     mover->duration = f.duration;
     mover->unscaledTime = unscaledTime;
+    mover->pop = f.pop;
+    if (f.drift != 0 && !f.awayFromTag.empty())
+      if (Object* from = e.FindWithTag(f.awayFromTag)) {
+        Vec3 away = at - from->position();
+        away.y = 0;
+        if (glm::length(away) > 1e-4f) mover->drift = glm::normalize(away) * f.drift;
+      }
   }
   if (shake.enabled) {
     Object* target = shake.target ? shake.target.get() : &object();
@@ -68,11 +78,16 @@ void FloatingText::Describe(TypeBuilder<FloatingText>& t) {
   t.Field("rise", &FloatingText::rise);
   t.Field("duration", &FloatingText::duration);
   t.Field("unscaledTime", &FloatingText::unscaledTime);
+  t.Field("drift", &FloatingText::drift);
+  t.Field("pop", &FloatingText::pop);
 }
 
 void FloatingText::OnStart() {
   start_ = object().position();
-  if (auto* label = object().GetComponent<Text3D>()) startAlpha_ = label->color.a;
+  if (auto* label = object().GetComponent<Text3D>()) {
+    startAlpha_ = label->color.a;
+    startSize_ = label->size;
+  }
 }
 
 void FloatingText::EveryFrame() {
@@ -81,8 +96,11 @@ void FloatingText::EveryFrame() {
   float t = progress();
   // Quick at first, settling at the top.
   float eased = 1 - (1 - t) * (1 - t);
-  object().SetPosition(start_ + Vec3{0, rise * eased, 0});
-  if (auto* label = object().GetComponent<Text3D>()) label->color.a = startAlpha_ * (1 - t);
+  object().SetPosition(start_ + Vec3{0, rise * eased, 0} + drift * eased);
+  if (auto* label = object().GetComponent<Text3D>()) {
+    label->color.a = startAlpha_ * (1 - t);
+    label->size = startSize_ * (1 + pop * std::max(0.0f, 1 - t * 5));
+  }
   if (t >= 1) engine().Destroy(&object());
 }
 

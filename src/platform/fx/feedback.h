@@ -21,6 +21,12 @@ struct FloatingTextSettings {
   float duration = 0.8f;
   float size = 1;
   Color color{1, 1, 1, 1};
+  // Over its duration it also moves `drift` units along the ground away from the object tagged
+  // `awayFromTag` (a zombie's damage numbers leave the player's body clear).
+  std::string awayFromTag;
+  float drift = 0;
+  // It starts (1 + pop) times its size and settles to it in the first fifth (critical hits).
+  float pop = 0;
   static void Describe(TypeBuilder<FloatingTextSettings>& t);
 };
 
@@ -56,6 +62,8 @@ class FloatingText : public Component {
   float rise = 1;
   float duration = 0.8f;
   bool unscaledTime = false;
+  Vec3 drift{0};  // world units over the duration, besides the rise
+  float pop = 0;
 
   float progress() const { return duration > 0 ? std::min(elapsed_ / duration, 1.0f) : 1.0f; }
 
@@ -66,6 +74,7 @@ class FloatingText : public Component {
   float elapsed_ = 0;
   Vec3 start_{0};
   float startAlpha_ = 1;
+  float startSize_ = 1;
 };
 
 }  // namespace platform

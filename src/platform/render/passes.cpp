@@ -81,10 +81,38 @@ void EffectsPass::DrawOutlines(RenderContext& ctx) {
     glUniform1f(widthAt, o->width);
     ctx.device.DrawInstances(batches_);
   }
+  DrawHiddenShapes(ctx, *fx, widthAt, colorAt);
   glDisable(GL_BLEND);
   glCullFace(GL_BACK);
   glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
+}
+
+// The see-through pass: the front faces of an outlined object that lie behind what the world drew
+// there (depth greater than the buffer's) are drawn flat in its hidden colour, over the wall.
+void EffectsPass::DrawHiddenShapes(RenderContext& ctx, FxServer& fx, int widthAt, int colorAt) {
+  bool any = false;
+  for (const Outline* o : fx.All<Outline>()) {
+    if (!o->visible() || o->hiddenColor.a <= 0) continue;
+    OutlineBatches(*o, batches_);
+    if (batches_.empty()) continue;
+    if (!any) {
+      any = true;
+      glCullFace(GL_BACK);
+      glDepthFunc(GL_GREATER);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glUniform1f(widthAt, 0);
+      // Pulled towards the camera by about half a metre at the run's camera distance, so the
+      // object's own parts (an arm behind the body) do not count as hiding it.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -4000.0f);
+    }
+    glUniform4f(colorAt, o->hiddenColor.r, o->hiddenColor.g, o->hiddenColor.b, o->hiddenColor.a);
+    ctx.device.DrawInstances(batches_);
+  }
+  if (any) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void EffectsPass::Draw(RenderContext& ctx) {

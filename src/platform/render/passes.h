@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class FxServer;
+
 class EffectsPass : public RenderPass {
  public:
   ~EffectsPass() override;
@@ -19,6 +21,7 @@ class EffectsPass : public RenderPass {
 
  private:
   void DrawOutlines(RenderContext& ctx);
+  void DrawHiddenShapes(RenderContext& ctx, FxServer& fx, int widthAt, int colorAt);
   MeshDrawer drawer_;
   ColorMesh mesh_;
   std::vector<DrawBatch> batches_;

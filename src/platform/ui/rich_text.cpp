@@ -14,13 +14,16 @@ struct NamedColor {
   std::string_view name;
   uint32_t rgb;
 };
-// The names rich text understands, with their usual values.
+// The names rich text understands. The game's panels are dark, so every name but black is a
+// light tone of its colour that keeps a contrast of 4.5:1 or more against them (the text the
+// screens colour: prices out of reach, completed goals, the last seconds of a clock); black is for
+// light backgrounds.
 constexpr std::array<NamedColor, 23> kNamed = {{
-    {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x0000ff},    {"brown", 0xa52a2a},  {"cyan", 0x00ffff},
-    {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},   {"grey", 0x808080},   {"gray", 0x808080},
-    {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},
-    {"olive", 0x808000},     {"orange", 0xffa500},  {"purple", 0x800080},  {"red", 0xff0000},    {"silver", 0xc0c0c0},
-    {"teal", 0x008080},      {"white", 0xffffff},   {"yellow", 0xffff00},
+    {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x7fb2ff},    {"brown", 0xd9925a},  {"cyan", 0x00ffff},
+    {"darkblue", 0x8aa6ff},  {"fuchsia", 0xff66ff}, {"green", 0x5ee07a},   {"grey", 0xa0a0a0},   {"gray", 0xa0a0a0},
+    {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff66ff}, {"maroon", 0xff8080}, {"navy", 0x9db4ff},
+    {"olive", 0xc8c850},     {"orange", 0xffa500},  {"purple", 0xd08cff},  {"red", 0xff6b6b},    {"silver", 0xc0c0c0},
+    {"teal", 0x40d0c8},      {"white", 0xffffff},   {"yellow", 0xffff00},
 }};
 
 int HexDigit(char c) {
@@ -133,6 +136,12 @@ void MatchTags(std::vector<Token>& tokens) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> RichTextColorNames() {
+  std::vector<std::string_view> names;
+  for (auto& c : kNamed) names.push_back(c.name);
+  return names;
+}
 
 std::optional<Color> ParseColor(std::string_view value) {
   if (value.empty()) return std::nullopt;

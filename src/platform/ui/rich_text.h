@@ -31,5 +31,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color base, float base
 std::string StripRichText(std::string_view text);
 // A colour by name ("red", "green", ... as rich text knows them) or "#RRGGBB[AA]" / "#RGB[A]".
 std::optional<Color> ParseColor(std::string_view value);
+// Every colour name rich text knows.
+std::vector<std::string_view> RichTextColorNames();
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/core/assets.h"
 #include "platform/core/services.h"
 
 #define STBTT_STATIC
@@ -15,6 +16,12 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb/stb_truetype.h>
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace platform {
@@ -113,6 +120,29 @@ void Sprite::Describe(TypeBuilder<Sprite>& t) {
   t.Field("glyphColor", &Sprite::glyphColor);
   t.Field("glyphScale", &Sprite::glyphScale);
   t.Field("border", &Sprite::border);
+  t.Field("image", &Sprite::image);
+}
+
+void Sprite::Check(LoadContext& ctx) {
+  imagePixels_.clear();
+  if (image.empty()) return;
+  // Only a file beside the sprite: the name never reaches another folder.
+  if (image.find('/') != std::string::npos || !IsSafeResourcePath(image) || !image.ends_with(".png"))
+    return ctx.Error("image: expected the file name of a PNG beside the sprite (\"Name.png\"), got \"" + image + "\"");
+  fs::path file = fs::path(ctx.file()).parent_path() / image;
+  auto bytes = ReadTextFile(file);
+  if (!bytes) return ctx.Error("image: cannot read " + file.string());
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                        static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+  if (!data) return ctx.Error("image: " + file.string() + " is not a PNG the game can read");
+  if (w != size.width || h != size.height) {
+    stbi_image_free(data);
+    return ctx.Error("image: " + image + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                     " pixels, the sprite's size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+  }
+  imagePixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(data);
 }
 
 void Sprite::OnLoaded() { Rasterize(); }
@@ -132,6 +162,11 @@ Color Sprite::PixelAt(int x, int y) const {
 void Sprite::Rasterize() {
   width_ = std::clamp(size.width, 1, 1024);
   height_ = std::clamp(size.height, 1, 1024);
+  glyphDrawn_ = false;
+  if (!imagePixels_.empty() && imagePixels_.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+    pixels_ = imagePixels_;
+    return;
+  }
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   float w = static_cast<float>(width_), h = static_cast<float>(height_);
   Vec2 half(w * 0.5f, h * 0.5f);

@@ -8,6 +8,10 @@
 //
 // Shapes: "rect", "roundedRect" (cornerRadius), "circle", "ring" (thickness), "triangle" (pointing
 // up), "diamond". The pixels are kept for the renderer, top row first; edges are antialiased.
+//
+// An icon drawn by tools/make_icons.py names its picture instead: {"type": "Sprite", "image":
+// "Pistol.png", "size": [96, 96]}, a PNG in the sprite file's own folder whose size must be the
+// sprite's; the shape and glyph fields are then not drawn.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,8 +59,10 @@ class Sprite : public Asset {
   // Edges (left, bottom, right, top) in pixels that a sliced image keeps unstretched; all 0
   // means the corner radius for a rounded rect.
   Vec4 border{0};
+  std::string image;  // a PNG beside the sprite file (a plain file name, no folders)
 
   static void Describe(TypeBuilder<Sprite>& t);
+  void Check(LoadContext& ctx) override;
   void OnLoaded() override;
 
   // The image, made at load (or by Rasterize after changing the fields in code).
@@ -73,6 +79,7 @@ class Sprite : public Asset {
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
   bool glyphDrawn_ = false;
+  std::vector<uint8_t> imagePixels_;  // the decoded PNG, kept so Rasterize can start again from it
 };
 
 // A sprite made in code, with its pixels.
