@@ -257,10 +257,10 @@ Task PoinHelper::Hook() {
   bob_.Kill();
   if (handImage) handImage->SetActive(false);
   if (unmask_) unmask_->SetActive(false);
-  if (delay) {
-    co_await WaitMs(kDelayMs);
-    if (!self || self->hooks_ != hook || !self->object().activeInHierarchy()) co_return;
-  }
+  // A target that shows in the same frame as the pointer has its place only after the frame's
+  // layout: at least that long, 350 ms with `delay`.
+  co_await WaitMs(delay ? kDelayMs : 1);
+  if (!self || self->hooks_ != hook || !self->object().activeInHierarchy()) co_return;
   if (isTargetNotReady && contentInventory) {
     const auto& kids = contentInventory->children();
     target = child >= 0 && child < static_cast<int>(kids.size()) ? kids[static_cast<size_t>(child)] : nullptr;
