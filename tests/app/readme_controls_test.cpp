@@ -290,6 +290,10 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(0.5);
     return true;
   }
+  static bool TutorialDialog(ReadmeControls& t) {
+    t.RunFor(0.3);  // a new player's first dialog shows half a second into the home
+    return true;
+  }
   static bool RoomResult(ReadmeControls& t) {
     if (!Kavrel::LevelManager::Instance) return false;
     Kavrel::LevelManager::Instance->ShowGameover(false);
@@ -320,6 +324,7 @@ class ReadmeControls : public testkit::SceneTest {
         {"EndScreen", "Canvas/RunUI/Gameover/", "Main", nullptr, EndScreen},
         {"HomeTalent", "Canvas/PanelTalent/BtnBack", "MainWithUI", nullptr, HomeTalent},
         {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
+        {"TutorialDialog", "Tutorial/", "MainWithUI", nullptr, TutorialDialog},
     };
     return places;
   }

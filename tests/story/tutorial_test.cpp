@@ -219,7 +219,10 @@ TEST_F(Tutorial, AnEarlyDeathReturnsToTheDreamHomeWithoutAWakeUp) {
   for (int stage : {1, 2}) {
     SCOPED_TRACE("stage " + std::to_string(stage));
     OpenAt("MainWithUI", stage, [](PlayerData& r) { r.isDead = true; });
-    RunFor(1.0);
+    RunFor(0.3);
+    EXPECT_FALSE(Home()->transition) << "no hand-over to the real home runs beside the landing";
+    EXPECT_TRUE(Pellacore::Tamblewick::Actors::InputChannel::Shared()->IsActive);
+    RunFor(0.7);
     EXPECT_EQ(Stage(), 0);
     EXPECT_FALSE(OnDisk().isDead);
     EXPECT_EQ(Home()->home(), "dream");
@@ -369,6 +372,90 @@ TEST_F(Tutorial, ADialogHoldsThePlayerStillUntilItEnds) {
   EXPECT_TRUE(input->IsActive);
   EXPECT_EQ(Shown(), "0");
   EXPECT_TRUE(InTutorial("0/Series/Hint")->activeSelf()) << "the series goes on to its hint";
+}
+
+}  // namespace
+
+namespace {
+
+// A new record led through the whole tutorial the way a player goes: hub → story door → the
+// dream home → the opening room run → the first death → the real home → the second room run →
+// the last dialog and the unlock.
+TEST_F(Tutorial, ANewPlayerIsLedFromTheHubThroughEveryStage) {
+  Saved([](PlayerData&) {});
+  testkit::SceneTest::Open("NewHome");
+  RunFor(0.2);
+  StandIn("ZoneStory", 2);
+  RunFor(1.5);
+  ASSERT_EQ(engine->activeSceneName(), "MainWithUI");
+  RunFor(0.6);
+  EXPECT_EQ(Home()->home(), "dream");
+  EXPECT_EQ(Shown(), "0");
+  EXPECT_EQ(ReadDialog(), 2);
+  StandIn("DreamHome/ZoneRoomRun", 2);
+  RunFor(1.5);
+  ASSERT_EQ(engine->activeSceneName(), "LevelScene");
+  RunFor(2.0);
+  ASSERT_EQ(Stage(), 1);
+  ReadDialog();
+  ReadDialog();
+  ClearRoom();
+  RunFor(1.0);
+  ASSERT_EQ(Stage(), 2);
+  ReadDialog();
+  RunFor(2.6);
+  ASSERT_EQ(Stage(), 3);
+  ReadDialog();
+  Player()->GetComponent<Kavrel::HealthSystem>()->TakeDamage(1000000);
+  RunFor(0.5);
+  ASSERT_EQ(OnDisk().tutorialStage, 4);
+  QueueTap(At("Canvas/PanelGameOver/panel/BtnHome"));
+  RunFor(1.3);
+  ASSERT_EQ(engine->activeSceneName(), "MainWithUI");
+  EXPECT_EQ(Home()->home(), "real");
+  EXPECT_EQ(Shown(), "4");
+  ReadDialog();
+  StandIn("RealHome/ZoneSleep", 3.5);
+  ASSERT_EQ(Stage(), 5);
+  EXPECT_EQ(Home()->home(), "dream");
+  RunFor(1.1);
+  EXPECT_EQ(Shown(), "5");
+  ReadDialog();
+  StandIn("DreamHome/ZoneRoomRun", 2);
+  RunFor(1.5);
+  ASSERT_EQ(engine->activeSceneName(), "LevelScene");
+  EXPECT_EQ(Stage(), 6);
+  RunFor(1.2);
+  EXPECT_EQ(Shown(), "6");
+  ReadDialog();
+  RunFor(1.0);
+  EXPECT_EQ(Level()->currentWave, 1) << "the second room run starts its own waves";
+  Player()->GetComponent<Kavrel::HealthSystem>()->TakeDamage(1000000);
+  RunFor(0.5);
+  QueueTap(At("Canvas/PanelGameOver/panel/BtnHome"));
+  RunFor(1.3);
+  ASSERT_EQ(engine->activeSceneName(), "MainWithUI");
+  EXPECT_EQ(Stage(), 6);
+  EXPECT_EQ(Home()->home(), "real");
+  EXPECT_EQ(Shown(), "6");
+  ReadDialog();
+  StandIn("RealHome/ZoneSleep", 3.5);
+  ASSERT_EQ(Stage(), 7);
+  RunFor(1.1);
+  EXPECT_EQ(Shown(), "7");
+  const int keys = record().currency.keys;
+  ReadDialog();
+  EXPECT_EQ(OnDisk().tutorialStage, 8);
+  EXPECT_EQ(OnDisk().currency.keys, keys + 2);
+  auto* anim = Kavrel::AnimUnlocked::instance.get();
+  for (int i = 0; i < 2; ++i) {
+    RunFor(2.2);
+    ASSERT_TRUE(anim->waitingForTap());
+    QueueTap(&anim->buttonClose->object());
+    RunFor(0.7);
+  }
+  EXPECT_TRUE(Home()->lockedZones().empty());
+  EXPECT_EQ(Shown(), "");
 }
 
 }  // namespace
