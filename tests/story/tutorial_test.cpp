@@ -195,8 +195,7 @@ TEST_F(Tutorial, ADeathAtStageThreeWakesThePlayerLyingInTheLockedRealHome) {
   EXPECT_EQ(Home()->home(), "real");
   const std::string pose = PoseOf(Player());
   EXPECT_TRUE(pose == "LyingBack" || pose == "LyingFront") << pose;
-  EXPECT_EQ(Home()->lockedZones(),
-            (std::vector<std::string>{"ZoneTalent", "ZoneTrader", "ZoneAchivement", "ZoneDev"}));
+  EXPECT_EQ(Home()->lockedZones(), (std::vector<std::string>{"ZoneTalent", "ZoneTrader", "ZoneAchivement", "ZoneDev"}));
   EXPECT_EQ(Shown(), "");
   RunFor(1.0);
   EXPECT_EQ(Shown(), "4");
@@ -245,8 +244,8 @@ TEST_F(Tutorial, SleepingAtStageSixBringsTheLastDialogWhichUnlocksOnceWithItsKey
   EXPECT_EQ(Home()->home(), "dream");
   RunFor(1.1);
   EXPECT_EQ(Shown(), "7");
-  EXPECT_EQ(Home()->lockedZones(), (std::vector<std::string>{"ZoneTalent", "ZoneTrader", "ZoneAchivement",
-                                                             "ZoneDev", "ZoneArmoury", "ZoneRelic", "ZoneWake"}));
+  EXPECT_EQ(Home()->lockedZones(), (std::vector<std::string>{"ZoneTalent", "ZoneTrader", "ZoneAchivement", "ZoneDev",
+                                                             "ZoneArmoury", "ZoneRelic", "ZoneWake"}));
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_EQ(Dialog()->id, "opening4");
   ReadDialog();
