@@ -160,14 +160,14 @@ def pointer(path, target, reverse=False, horizontal=False, delay=False):
             {"name": "Mask", "components": [stretch()], "children": [
                 {"name": "Unmask", "active": False,
                  "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 240), (0, 0)),
-                                {"type": "Image", "sprite": "Sprites/Badge", "color": "#ffd34d55",
+                                {"type": "Image", "sprite": "Sprites/Badge", "color": "#ffd34d30",
                                  "raycastTarget": False}]}]},
             {"name": "hand", "active": False,
              "components": [rect((0.5, 0.5), (0.5, 0.5), (70, 110), (0, 0)),
-                            {"type": "Image", "sprite": "Sprites/Pill", "color": "#ffe9b0", "raycastTarget": False}],
+                            {"type": "Image", "sprite": "Sprites/White", "color": "#ffe9b0", "raycastTarget": False}],
              "children": [{"name": "Finger", "components": [
                  rect((0.5, 0.5), (0.5, 0.5), (26, 80), (-10, -70)),
-                 {"type": "Image", "sprite": "Sprites/Pill", "color": "#ffe9b0", "raycastTarget": False}]}]},
+                 {"type": "Image", "sprite": "Sprites/White", "color": "#ffe9b0", "raycastTarget": False}]}]},
         ]}
 
 
@@ -192,7 +192,7 @@ def dialog(path, key, active=True, point_at_next=False):
     if not active:
         d["active"] = False
     if point_at_next:
-        d["children"].append(pointer(path + "/Pointer", box + "/BtnNext", reverse=True))
+        d["children"].append(pointer(path + "/Pointer", box + "/BtnNext"))
     return d
 
 

@@ -143,6 +143,10 @@ Task TutorialManager::CheckTutorial() {
     case 5:
     case 7:
       SetupDreamHome();
+      // A home opened afresh at these stages (the game left there) starts in the real home;
+      // the stage's content belongs to the dream home.
+      if (UIManager* home = HomeWithBothHomes(); home && home->home() != "dream" && !home->transition)
+        home->ForceDream();
       co_await WaitMs(1000);
       if (stale()) co_return;
       self->Show(stage);
@@ -238,6 +242,22 @@ void PoinHelper::OnDestroy() {
   engine().directory().Leave<PoinHelper>(*this);
 }
 
+namespace {
+// Puts `o` over the middle of `target` on the screen: through their rects where both have one (a
+// rect's drawn place is its anchors' doing, which its object learns only at the next layout).
+void PlaceOn(Object& o, Object& target) {
+  auto* to = target.GetComponent<RectTransform>();
+  auto* within = o.parent() ? o.parent()->GetComponent<RectTransform>() : nullptr;
+  Vec2 local;
+  if (to && within && within->ScreenToLocal(to->ScreenCenter(), local)) {
+    if (auto* rect = o.GetComponent<RectTransform>()) rect->SetAnchoredPosition(local - rect->AnchorReference());
+    else o.SetLocalPosition({local.x, local.y, 0});
+  } else {
+    o.SetPosition(target.position());
+  }
+}
+}  // namespace
+
 Object* PoinHelper::pointing() const {
   if (!handImage || !handImage->activeInHierarchy() || handImage->name != "PointerActive") return nullptr;
   return target.get();
@@ -259,7 +279,8 @@ Task PoinHelper::Hook() {
   if (unmask_) unmask_->SetActive(false);
   // A target that shows in the same frame as the pointer has its place only after the frame's
   // layout: at least that long, 350 ms with `delay`.
-  co_await WaitMs(delay ? kDelayMs : 1);
+  if (delay) co_await WaitMs(kDelayMs);
+  else co_await NextFrame();
   if (!self || self->hooks_ != hook || !self->object().activeInHierarchy()) co_return;
   if (isTargetNotReady && contentInventory) {
     const auto& kids = contentInventory->children();
@@ -267,13 +288,12 @@ Task PoinHelper::Hook() {
   }
   if (targetOnAnObjek && parentTarget) target = parentTarget->Find("ItemBtn(Clone)");
   if (!target || !handImage) co_return;  // nothing to point at: the hand stays hidden
-  const Vec3 at = target->position();
   handImage->SetActive(true);
-  handImage->SetPosition(at);
+  PlaceOn(*handImage, *target);
   handImage->name = "PointerActive";
   if (unmask_) {
     unmask_->SetActive(true);
-    unmask_->SetPosition(at);
+    PlaceOn(*unmask_, *target);
     unmask_->name = "MaskActive";
   }
   Vec2 offset{-50, 60}, bob{-25, 25};
