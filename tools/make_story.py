@@ -456,6 +456,24 @@ def make_room_run(out, scenes):
         run_ui["Joystick"], run_ui["DashButton"], run_ui["WeaponSlots"], top, distance, dice,
         {"template": "UI/CurrencyBar"}, game_over, {"template": "UI/Notice"}]}
 
+    # Night falls over the hall and lifts again: the ambient light is the day's, the lamps light
+    # the corners after dusk. The light is dimmer than white so that full day keeps the run's look.
+    ambient = named(run, "Ambient")
+    for c in ambient["components"]:
+        if c["type"] == "AmbientLight":
+            c.update({"color": "#ffffff", "intensity": 0.35})
+    lamps = [{"name": "Lamp%d" % i, "position": p, "active": False, "components": [{"type": "Kavrel.LightObject"}],
+              "children": [mesh("Glow", "sphere", [0, 2.6, 0], [0.6, 0.6, 0.6], "#ffd34d")]}
+             for i, p in enumerate([[-11.5, 0, 12.5], [11.5, 0, 12.5], [-11.5, 0, -12.5], [11.5, 0, -12.5]])]
+    # One set of scenery a map: rubble, puddles and bones, shown by the map the record is on.
+    scenery = {"name": "Scenery", "children": [
+        {"name": "Map0", "children": [mesh("Rubble", "box", [-10, 0.3, -10], [1.6, 0.6, 1.2], "#4a4f5a"),
+                                      mesh("Rubble2", "box", [9.5, 0.25, 10], [1.2, 0.5, 1.4], "#4a4f5a")]},
+        {"name": "Map1", "children": [mesh("Puddle", "cylinder", [-9, 0.03, 8], [3, 0.02, 2], "#1f3a4a"),
+                                      mesh("Puddle2", "cylinder", [9, 0.03, -8], [2.4, 0.02, 2.4], "#1f3a4a")]},
+        {"name": "Map2", "children": [mesh("Bones", "box", [-8, 0.1, -11], [1.4, 0.2, 0.3], "#d8d0b8"),
+                                      mesh("Bones2", "box", [8, 0.1, 11], [0.3, 0.2, 1.4], "#d8d0b8")]},
+    ]}
     arrow = named(run, "Arrow")
     arrow["components"][0]["goalTags"] = ["Reward", "ExitGate"]
     objects = [
@@ -464,7 +482,11 @@ def make_room_run(out, scenes):
         {"name": "GirlCamera", "rotation": [30, 45, 0],
          "components": [{"type": "VirtualCamera", "priority": 0, "followOffset": [0, 1, 0], "followDistance": 16,
                          "fieldOfView": 40, "damping": 0.4}]},
-        named(run, "Directional Light"), named(run, "Ambient"),
+        named(run, "Directional Light"), ambient,
+        {"name": "DayNight", "components": [{"type": "Kavrel.LightManager", "minute": 2, "ambient": "Ambient"}],
+         "children": []},
+        {"name": "Envi", "components": [{"type": "Kavrel.EnviManager", "parentEnvi": "Scenery"}]},
+        scenery,
         {"template": "Services/DATA"}, {"template": "Services/SFXManager"}, {"template": "Services/TovikKits"},
         {"template": "Services/Icons"},
         {"name": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
@@ -472,6 +494,7 @@ def make_room_run(out, scenes):
                         {"type": "MeshRenderer", "mesh": "box", "color": "#141a24", "castShadows": False},
                         {"type": "NavMeshSurface", "agentRadius": 0.45, "cellSize": 0.3, "maxAgents": 256}]},
         room,
+    ] + lamps + [
         {"template": "Actors/RunPlayer", "position": [0, 0, -9]},
         named(run, "GunManager"),
         canvas, arrow, room_tutorial(),
