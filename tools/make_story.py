@@ -283,6 +283,48 @@ def home_rooms(prefix, floor, wall, accent, light, ambient, fog, zones):
     return {"name": prefix, "children": children}
 
 
+def bag_panels():
+    """The item bag: its button, the panel that slides in from the left with a slot an item, and
+    the item's detail."""
+    btn = button("BtnBag", "BAG", [200, 90], [-130, -170], [call("Bag", "OpenInventory")], amin=(1, 1), amax=(1, 1))
+    panel = {"name": "PanelBag", "position": [-900, 0, 0],
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 620), (-900, 0)),
+                            {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+             "children": [
+                 {"name": "Window", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                                                   {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1}],
+                  "children": [
+                      text("txtTitle", "ITEMS", [600, 80], [0, 250], 56, color="#ffd34d"),
+                      {"name": "Content", "components": [
+                          rect((0.5, 0.5), (0.5, 0.5), (780, 400), (0, -20)),
+                          {"type": "GridLayoutGroup", "cellSize": [170, 190], "spacing": [20, 20]}]},
+                      button("BtnClose", "CLOSE", [220, 90], [300, 250], [call("Bag", "CloseInventory")]),
+                  ]},
+                 {"name": "Detail",
+                  "components": [rect((0.5, 0.5), (0.5, 0.5), (320, 360), (0, 0)),
+                                 {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1},
+                                 {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+                  "children": [
+                      {"name": "Image", "components": [rect((0.5, 0.5), (0.5, 0.5), (200, 200), (0, 40)),
+                                                       {"type": "Image", "preserveAspect": True}]},
+                      button("BtnClose", "OK", [200, 80], [0, -120], [call("Bag", "CloseDetail")]),
+                  ]},
+             ]}
+    return [btn, panel]
+
+
+def bag_slot():
+    return {"type": "Template", "object": {
+        "name": "BagSlot",
+        "components": [rect((0.5, 0.5), (0.5, 0.5), (170, 190), (0, 0)),
+                       {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1}, {"type": "Button"}],
+        "children": [
+            {"name": "Icon", "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120), (0, 20)),
+                                            {"type": "Image", "preserveAspect": True, "raycastTarget": False}]},
+            text("txt", "Lv. 1", [160, 50], [0, -65], 34),
+        ]}}
+
+
 def make_home(scenes):
     hub = load("scenes/NewHome.json")["objects"]
     hub_canvas = named(hub, "Canvas")
@@ -320,6 +362,7 @@ def make_home(scenes):
     talent["children"].append(button("BtnBack", "BACK", [260, 100], [-170, -90], [call("Home", "CloseTalent")],
                                      amin=(1, 1), amax=(1, 1)))
     canvas["children"] += [talent, copy.deepcopy(screens["PanelArmoury"]), copy.deepcopy(screens["PanelRelic"])]
+    canvas["children"] += bag_panels()
     canvas["children"].append({"template": "UI/Notice"})
 
     # The achievements' claim bubble floats over the home's zone as it does over the hub's.
@@ -350,6 +393,10 @@ def make_home(scenes):
         named(hub, "PanelTrader"), achievements,
         {"template": "UI/AnimUnlocked"},
         home_tutorial(),
+        {"name": "Bag", "components": [{
+            "type": "Kavrel.InventoryManager", "rowTemplate": "UI/BagSlot", "content": "Canvas/PanelBag/Window/Content",
+            "inventoryPanel": "Canvas/PanelBag", "detailItem": "Canvas/PanelBag/Detail",
+            "invButton": "Canvas/BtnBag"}]},
         {"name": "Home", "components": [{
             "type": "Kavrel.UIManager", "inputChannel": "Manager/Input Channel", "RealHome": "RealHome",
             "DreamHome": "DreamHome", "player": "Player", "vcam": "PlayerCamera", "botcam": "BotCamera",
@@ -528,6 +575,7 @@ def main():
     out = args.out or os.path.join(ROOT, "content", "resources")
     scenes = os.path.join(args.out, "scenes") if args.out else os.path.join(ROOT, "content", "scenes")
     make_home(scenes)
+    write(out, "UI/BagSlot.json", bag_slot())
     make_room_run(out, scenes)
 
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine_singleton.h"
 #include "platform/render/lights.h"
+#include "platform/ui/ui.h"
 
 namespace Kavrel {
 
@@ -53,6 +54,32 @@ class EnviManager : public platform::Component {
   void OnWake() override { instance = this; }
   void OnStart() override;
   void OnDestroy() override;
+};
+
+class ItemSO;
+
+// The item bag: a slot for each item of the record, with its icon and "Lv. " + level; a slot
+// opens the item's detail.
+class InventoryManager : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.InventoryManager";
+  static void Describe(platform::TypeBuilder<InventoryManager>& t);
+
+  std::shared_ptr<platform::Template> rowTemplate;
+  platform::Handle<platform::Object> content;
+  platform::Handle<platform::CanvasGroup> inventoryPanel;
+  platform::Handle<platform::CanvasGroup> detailItem;
+  platform::Handle<platform::Button> invButton;
+
+  static constexpr float kFadeSeconds = 0.2f, kHiddenX = -900;
+
+  void OpenInventory();
+  void CloseInventory();
+  void OpenDetail(platform::Object* slot, std::shared_ptr<platform::Sprite> icon);
+  void CloseDetail();
+  // The item asset of a record's ID, or none (with a log line) for an ID that is not a plain name
+  // in the item folder or names no item.
+  static std::shared_ptr<ItemSO> LoadItem(platform::Engine& e, const std::string& id);
 };
 
 }  // namespace Kavrel

@@ -45,6 +45,7 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::LightObject>();
   platform::Register<Kavrel::LightManager>();
   platform::Register<Kavrel::EnviManager>();
+  platform::Register<Kavrel::InventoryManager>();
   platform::Register<Kavrel::ZombieManager>();
   platform::Register<Kavrel::Driving>();
   platform::Register<Kavrel::ControllerExtention>();
