@@ -290,6 +290,11 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(0.5);
     return true;
   }
+  static bool HomeBag(ReadmeControls& t) {
+    if (!t.Click("Canvas/BtnBag")) return false;
+    t.RunFor(0.4);
+    return true;
+  }
   static bool TutorialDialog(ReadmeControls& t) {
     t.RunFor(0.3);  // a new player's first dialog shows half a second into the home
     return true;
@@ -325,6 +330,8 @@ class ReadmeControls : public testkit::SceneTest {
         {"HomeTalent", "Canvas/PanelTalent/BtnBack", "MainWithUI", nullptr, HomeTalent},
         {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
         {"TutorialDialog", "Tutorial/", "MainWithUI", nullptr, TutorialDialog},
+        {"HomeBagButton", "Canvas/BtnBag", "MainWithUI", nullptr, Nothing},
+        {"HomeBag", "Canvas/PanelBag/", "MainWithUI", nullptr, HomeBag},
     };
     return places;
   }
