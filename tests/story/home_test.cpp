@@ -197,7 +197,9 @@ namespace {
 // leaves the item folder or names nothing.
 TEST_F(HomeScene, TheItemBagListsTheRecordsItemsWithTheirLevels) {
   OpenHome([](PlayerData& r) {
-    r.myItems = {{"Medkit", "Medkit", 1, {}}, {"../Weapon/Pistol", "Pistol", 2, {}}, {"Nothing", "x", 3, {}},
+    r.myItems = {{"Medkit", "Medkit", 1, {}},
+                 {"../Weapon/Pistol", "Pistol", 2, {}},
+                 {"Nothing", "x", 3, {}},
                  {"Grenade", "Grenade", 4, {}}};
   });
   QueueTap(At("Canvas/BtnBag"));
