@@ -458,3 +458,18 @@ TEST_F(Tutorial, ANewPlayerIsLedFromTheHubThroughEveryStage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tutorial, TheTraceNamesTheDialogOnShowAndWhatTheHandPointsAt) {
+  OpenAt("MainWithUI", 0);
+  EXPECT_EQ(holdout::TutorialTrace(*engine), (Json{{"dialog", nullptr}, {"pointer", nullptr}}));
+  RunFor(0.6);
+  EXPECT_EQ(holdout::TutorialTrace(*engine), (Json{{"dialog", "Dialog"}, {"pointer", "BtnNext"}}));
+  ReadDialog();
+  RunFor(0.1);
+  EXPECT_EQ(holdout::TutorialTrace(*engine), (Json{{"dialog", nullptr}, {"pointer", "Joystick"}}))
+      << "the hint's hand points at the stick";
+}
+
+}  // namespace
