@@ -24,6 +24,7 @@
 #include "run/reward_manager.h"
 #include "run/run_facts.h"
 #include "story/level_manager.h"
+#include "story/tutorial.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -349,6 +350,11 @@ void Autoplay::Room(Engine& e, double now) {
     return;
   }
   resultSince_ = -1;
+  if (Dialog(e)) {
+    Stick(e, Vec2(0));
+    nextAction_ = now + kMenuPace;
+    return;
+  }
   Object* player = e.FindWithTag("Player");
   if (!player) return;
   const Vec2 p = Flat(player->position());
@@ -387,6 +393,12 @@ void Autoplay::Room(Engine& e, double now) {
   want = Unit(want);
   heading_ = want;
   Stick(e, StickFor(*player, want));
+}
+
+bool Autoplay::Dialog(Engine& e) {
+  for (DialogManager* dialog : e.directory().All<DialogManager>(Reach::Active))
+    if (dialog->nextBtn && Click(e, &dialog->nextBtn->object())) return true;
+  return false;
 }
 
 void Autoplay::Hub(Engine& e, double now) {

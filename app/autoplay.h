@@ -128,6 +128,8 @@ class Autoplay {
   void Play(platform::Engine& e, double now);
   // The room run: fight the waves, take the dropped reward, walk into a gate, press HOME at the end.
   void Room(platform::Engine& e, double now);
+  // Reads a story dialog on show to its end, a line a tap; false when none shows.
+  bool Dialog(platform::Engine& e);
   // The cards and the end screen; true while one of them holds the run.
   bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
   // In a car, or getting into one; true when the car has the steer.

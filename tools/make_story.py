@@ -121,6 +121,142 @@ def call(target, op, arg=None):
     return c
 
 
+# ---- the tutorial and the story dialogs ----
+
+# The lines of each dialog, in the order they are read; one press of NEXT a line.
+DIALOG_LINES = {
+    "opening": ["Where... is this? The walls are the colour of a bruise.",
+                "A dream, then. The bad kind. Something is waiting out there."],
+    "openingGirl1": ["Help! They're right behind me!", "Don't just stand there - run!"],
+    "openingGirl2": ["She's gone. And they're coming for me instead.",
+                     "Fine. Let them come."],
+    "end1": ["That's the first of them down.", "More are waking. I can hear them in the walls."],
+    "opening2": ["Too many. Far too many.", "Hold on as long as you can."],
+    "opening1": ["...My own bed. My own room. I'm awake.",
+                 "That nightmare felt real. If I sleep, it will come again."],
+    "openingDream": ["Back in the violet rooms.", "This time I know the way in."],
+    "opening3": ["The same hall. The gates remember me.", "Take what they offer and keep moving."],
+    "openingAwake": ["Awake again, and still in one piece.", "Sleep. Something in the dream is waiting to open."],
+    "opening4": ["The dream is letting go of its locks.",
+                 "Weapons and relics: take them with you when you fight."],
+}
+# Which story action each dialog runs; the dream-home and real-home returns are first steps of a
+# series, as the opening is.
+DIALOG_IDS = {"openingDream": "opening", "openingAwake": "opening1"}
+
+PORTRAITS = {"openingGirl1": "Sprites/Characters/3_Medic", "openingGirl2": "Sprites/Characters/1_Rookies"}
+
+
+def stretch():
+    return rect((0, 0), (1, 1), (0, 0), (0, 0))
+
+
+def pointer(path, target, reverse=False, horizontal=False, delay=False):
+    """A pointing hand with its highlight, on `target` (a scene path)."""
+    return {"name": "Pointer", "components": [stretch(), {
+        "type": "PoinHelper", "target": target, "reverse": reverse, "reverseHorizontal": horizontal,
+        "delay": delay}],
+        "children": [
+            {"name": "Mask", "components": [stretch()], "children": [
+                {"name": "Unmask", "active": False,
+                 "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 240), (0, 0)),
+                                {"type": "Image", "sprite": "Sprites/Badge", "color": "#ffd34d30",
+                                 "raycastTarget": False}]}]},
+            {"name": "hand", "active": False,
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (70, 110), (0, 0)),
+                            {"type": "Image", "sprite": "Sprites/White", "color": "#ffe9b0", "raycastTarget": False}],
+             "children": [{"name": "Finger", "components": [
+                 rect((0.5, 0.5), (0.5, 0.5), (26, 80), (-10, -70)),
+                 {"type": "Image", "sprite": "Sprites/White", "color": "#ffe9b0", "raycastTarget": False}]}]},
+        ]}
+
+
+def dialog(path, key, active=True, point_at_next=False):
+    """A dialog box at the bottom of the screen: portrait, line, NEXT."""
+    box = path + "/Box"
+    d = {"name": "Dialog", "components": [stretch(), {
+        "type": "DialogManager", "id": DIALOG_IDS.get(key, key), "dialogLines": DIALOG_LINES[key],
+        "dialogText": box + "/txtDialog", "nextBtn": box + "/BtnNext", "imgCharObj": box + "/Portrait"}],
+        "children": [{"name": "Box",
+                      "components": [rect((0.5, 0), (0.5, 0), (1500, 300), (0, 230)),
+                                     {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1}],
+                      "children": [
+                          {"name": "Portrait", "components": [
+                              rect((0, 0.5), (0, 0.5), (220, 220), (150, 0)),
+                              {"type": "Image", "sprite": "Sprites/Characters/1_Rookies", "preserveAspect": True}]},
+                          dict(text("txtDialog", "", [1000, 220], [90, 10], 44, bold=False)),
+                          button("BtnNext", "NEXT", [220, 90], [-150, 50], [], amin=(1, 0), amax=(1, 0)),
+                      ]}]}
+    if key in PORTRAITS:
+        d["components"][1]["imgCharacter"] = PORTRAITS[key]
+    if not active:
+        d["active"] = False
+    if point_at_next:
+        d["children"].append(pointer(path + "/Pointer", box + "/BtnNext"))
+    return d
+
+
+def hint(path, caption, target):
+    return {"name": "Hint", "active": False, "components": [stretch()], "children": [
+        text("txtHint", caption, [1100, 90], [0, -240], 50, color="#ffd34d", amin=(0.5, 1), amax=(0.5, 1)),
+        pointer(path + "/Pointer", target)]}
+
+
+def series(path, steps):
+    """A series of steps: each is a builder taking its own path and returning the step's object."""
+    children = [step(path) for step in steps]
+    items = [{"obj": path + "/" + c["name"]} for c in children]
+    return {"name": "Series", "components": [stretch(), {"type": "TutorialSeries", "tutorialItems": items}],
+            "children": children}
+
+
+def tutorial(stages, fields):
+    """The tutorial's canvas: one child a stage, "0" to "7", each hidden until its stage comes."""
+    children = []
+    for n in range(8):
+        path = "Tutorial/%d" % n
+        content = [build(path) for build in stages.get(n, [])]
+        children.append({"name": str(n), "active": False, "components": [stretch()], "children": content})
+    manager = {"type": "TutorialManager"}
+    manager.update(fields)
+    return {"name": "Tutorial", "components": [stretch(), {"type": "Canvas", "sortingOrder": 20}, manager],
+            "children": children}
+
+
+def dialog_series(first_key, caption, target, point_at_next=False):
+    def build(path):
+        s = path + "/Series"
+        return series(s, [lambda p: dialog(p + "/Dialog", first_key, point_at_next=point_at_next),
+                          lambda p: hint(p + "/Hint", caption, target)])
+    return build
+
+
+def home_tutorial():
+    joystick = "Canvas/HomeView/Joystick"
+    return tutorial({
+        0: [dialog_series("opening", "Walk into THE NIGHTMARE", joystick, point_at_next=True)],
+        4: [dialog_series("opening1", "Lie down on SLEEP to dream again", joystick)],
+        5: [dialog_series("openingDream", "Walk into THE NIGHTMARE again", joystick)],
+        6: [dialog_series("openingAwake", "Lie down on SLEEP", joystick)],
+        7: [lambda path: dialog(path + "/Dialog", "opening4")],
+    }, {"relicArea": "DreamHome/ZoneRelic", "weaponArea": "DreamHome/ZoneArmoury", "wakeArea": "DreamHome/ZoneWake",
+        "achivArea": "RealHome/ZoneAchivement", "talentArea": "RealHome/ZoneTalent",
+        "traderArea": "RealHome/ZoneTrader", "devArea": "RealHome/ZoneDev"})
+
+
+def room_tutorial():
+    def girl(path):
+        s = path + "/Series"
+        return series(s, [lambda p: dialog(p + "/Dialog", "openingGirl1"),
+                          lambda p: dict(dialog(p + "/Dialog2", "openingGirl2", active=False), name="Dialog2")])
+    return tutorial({
+        1: [girl],
+        2: [lambda path: dialog(path + "/Dialog", "end1")],
+        3: [lambda path: dialog(path + "/Dialog", "opening2")],
+        6: [lambda path: dialog(path + "/Dialog", "opening3")],
+    }, {})
+
+
 # ---- the home ----
 
 def home_rooms(prefix, floor, wall, accent, light, ambient, fog, zones):
@@ -145,6 +281,48 @@ def home_rooms(prefix, floor, wall, accent, light, ambient, fog, zones):
     ]
     children += zones
     return {"name": prefix, "children": children}
+
+
+def bag_panels():
+    """The item bag: its button, the panel that slides in from the left with a slot an item, and
+    the item's detail."""
+    btn = button("BtnBag", "BAG", [200, 90], [-130, -170], [call("Bag", "OpenInventory")], amin=(1, 1), amax=(1, 1))
+    panel = {"name": "PanelBag", "position": [-900, 0, 0],
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 620), (-900, 0)),
+                            {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+             "children": [
+                 {"name": "Window", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                                                   {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1}],
+                  "children": [
+                      text("txtTitle", "ITEMS", [600, 80], [0, 250], 56, color="#ffd34d"),
+                      {"name": "Content", "components": [
+                          rect((0.5, 0.5), (0.5, 0.5), (780, 400), (0, -20)),
+                          {"type": "GridLayoutGroup", "cellSize": [170, 190], "spacing": [20, 20]}]},
+                      button("BtnClose", "CLOSE", [220, 90], [300, 250], [call("Bag", "CloseInventory")]),
+                  ]},
+                 {"name": "Detail",
+                  "components": [rect((0.5, 0.5), (0.5, 0.5), (320, 360), (0, 0)),
+                                 {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1},
+                                 {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+                  "children": [
+                      {"name": "Image", "components": [rect((0.5, 0.5), (0.5, 0.5), (200, 200), (0, 40)),
+                                                       {"type": "Image", "preserveAspect": True}]},
+                      button("BtnClose", "OK", [200, 80], [0, -120], [call("Bag", "CloseDetail")]),
+                  ]},
+             ]}
+    return [btn, panel]
+
+
+def bag_slot():
+    return {"type": "Template", "object": {
+        "name": "BagSlot",
+        "components": [rect((0.5, 0.5), (0.5, 0.5), (170, 190), (0, 0)),
+                       {"type": "Image", "sprite": "Sprites/Run/Window", "imageType": 1}, {"type": "Button"}],
+        "children": [
+            {"name": "Icon", "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120), (0, 20)),
+                                            {"type": "Image", "preserveAspect": True, "raycastTarget": False}]},
+            text("txt", "Lv. 1", [160, 50], [0, -65], 34),
+        ]}}
 
 
 def make_home(scenes):
@@ -184,6 +362,7 @@ def make_home(scenes):
     talent["children"].append(button("BtnBack", "BACK", [260, 100], [-170, -90], [call("Home", "CloseTalent")],
                                      amin=(1, 1), amax=(1, 1)))
     canvas["children"] += [talent, copy.deepcopy(screens["PanelArmoury"]), copy.deepcopy(screens["PanelRelic"])]
+    canvas["children"] += bag_panels()
     canvas["children"].append({"template": "UI/Notice"})
 
     # The achievements' claim bubble floats over the home's zone as it does over the hub's.
@@ -213,6 +392,11 @@ def make_home(scenes):
         # presentation that the story's last dialog starts.
         named(hub, "PanelTrader"), achievements,
         {"template": "UI/AnimUnlocked"},
+        home_tutorial(),
+        {"name": "Bag", "components": [{
+            "type": "Kavrel.InventoryManager", "rowTemplate": "UI/BagSlot", "content": "Canvas/PanelBag/Window/Content",
+            "inventoryPanel": "Canvas/PanelBag", "detailItem": "Canvas/PanelBag/Detail",
+            "invButton": "Canvas/BtnBag"}]},
         {"name": "Home", "components": [{
             "type": "Kavrel.UIManager", "inputChannel": "Manager/Input Channel", "RealHome": "RealHome",
             "DreamHome": "DreamHome", "player": "Player", "vcam": "PlayerCamera", "botcam": "BotCamera",
@@ -319,6 +503,24 @@ def make_room_run(out, scenes):
         run_ui["Joystick"], run_ui["DashButton"], run_ui["WeaponSlots"], top, distance, dice,
         {"template": "UI/CurrencyBar"}, game_over, {"template": "UI/Notice"}]}
 
+    # Night falls over the hall and lifts again: the ambient light is the day's, the lamps light
+    # the corners after dusk. The light is dimmer than white so that full day keeps the run's look.
+    ambient = named(run, "Ambient")
+    for c in ambient["components"]:
+        if c["type"] == "AmbientLight":
+            c.update({"color": "#ffffff", "intensity": 0.35})
+    lamps = [{"name": "Lamp%d" % i, "position": p, "active": False, "components": [{"type": "Kavrel.LightObject"}],
+              "children": [mesh("Glow", "sphere", [0, 2.6, 0], [0.6, 0.6, 0.6], "#ffd34d")]}
+             for i, p in enumerate([[-11.5, 0, 12.5], [11.5, 0, 12.5], [-11.5, 0, -12.5], [11.5, 0, -12.5]])]
+    # One set of scenery a map: rubble, puddles and bones, shown by the map the record is on.
+    scenery = {"name": "Scenery", "children": [
+        {"name": "Map0", "children": [mesh("Rubble", "box", [-10, 0.3, -10], [1.6, 0.6, 1.2], "#4a4f5a"),
+                                      mesh("Rubble2", "box", [9.5, 0.25, 10], [1.2, 0.5, 1.4], "#4a4f5a")]},
+        {"name": "Map1", "children": [mesh("Puddle", "cylinder", [-9, 0.03, 8], [3, 0.02, 2], "#1f3a4a"),
+                                      mesh("Puddle2", "cylinder", [9, 0.03, -8], [2.4, 0.02, 2.4], "#1f3a4a")]},
+        {"name": "Map2", "children": [mesh("Bones", "box", [-8, 0.1, -11], [1.4, 0.2, 0.3], "#d8d0b8"),
+                                      mesh("Bones2", "box", [8, 0.1, 11], [0.3, 0.2, 1.4], "#d8d0b8")]},
+    ]}
     arrow = named(run, "Arrow")
     arrow["components"][0]["goalTags"] = ["Reward", "ExitGate"]
     objects = [
@@ -327,7 +529,11 @@ def make_room_run(out, scenes):
         {"name": "GirlCamera", "rotation": [30, 45, 0],
          "components": [{"type": "VirtualCamera", "priority": 0, "followOffset": [0, 1, 0], "followDistance": 16,
                          "fieldOfView": 40, "damping": 0.4}]},
-        named(run, "Directional Light"), named(run, "Ambient"),
+        named(run, "Directional Light"), ambient,
+        {"name": "DayNight", "components": [{"type": "Kavrel.LightManager", "minute": 2, "ambient": "Ambient"}],
+         "children": []},
+        {"name": "Envi", "components": [{"type": "Kavrel.EnviManager", "parentEnvi": "Scenery"}]},
+        scenery,
         {"template": "Services/DATA"}, {"template": "Services/SFXManager"}, {"template": "Services/TovikKits"},
         {"template": "Services/Icons"},
         {"name": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
@@ -335,9 +541,10 @@ def make_room_run(out, scenes):
                         {"type": "MeshRenderer", "mesh": "box", "color": "#141a24", "castShadows": False},
                         {"type": "NavMeshSurface", "agentRadius": 0.45, "cellSize": 0.3, "maxAgents": 256}]},
         room,
+    ] + lamps + [
         {"template": "Actors/RunPlayer", "position": [0, 0, -9]},
         named(run, "GunManager"),
-        canvas, arrow,
+        canvas, arrow, room_tutorial(),
         {"name": "LevelManager", "components": [{
             "type": "Kavrel.LevelManager", "levelIndicator": "Canvas/RoomBar/LevelIndicator",
             "summonFx": "Enemy/FX/MeteorHint", "currentPlayer": "Player", "arrow": "Arrow", "currentMaps": "Room",
@@ -368,6 +575,7 @@ def main():
     out = args.out or os.path.join(ROOT, "content", "resources")
     scenes = os.path.join(args.out, "scenes") if args.out else os.path.join(ROOT, "content", "scenes")
     make_home(scenes)
+    write(out, "UI/BagSlot.json", bag_slot())
     make_room_run(out, scenes)
 
 

@@ -22,6 +22,7 @@
 #include "run/practice_target.h"
 #include "run/reward_manager.h"
 #include "run/run_facts.h"
+#include "run/extras.h"
 #include "run/target_system.h"
 #include "run/zombie_manager.h"
 
@@ -41,6 +42,10 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::Gun>();
   platform::Register<Kavrel::PracticeTarget>();
   platform::Register<Kavrel::InteractionZone>();
+  platform::Register<Kavrel::LightObject>();
+  platform::Register<Kavrel::LightManager>();
+  platform::Register<Kavrel::EnviManager>();
+  platform::Register<Kavrel::InventoryManager>();
   platform::Register<Kavrel::ZombieManager>();
   platform::Register<Kavrel::Driving>();
   platform::Register<Kavrel::ControllerExtention>();

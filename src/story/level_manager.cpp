@@ -378,6 +378,9 @@ void LevelManager::ShowGameover(bool isWin) {
       DATA::d->SaveData();
     }
     title = "VICTORY!";
+    // A victory where a death was due still ends the first room run: the home's restart would
+    // otherwise take the player back to the opening.
+    if (Stage() == 3) SetStage(4);
   }
   isGameOver = true;
   result_ = isWin ? "victory" : "defeat";

@@ -5,6 +5,7 @@
 #include "story/exit_gate.h"
 #include "story/level_manager.h"
 #include "story/story_door.h"
+#include "story/tutorial.h"
 #include "story/ui_manager.h"
 
 namespace holdout {
@@ -17,6 +18,11 @@ void RegisterStoryTypes() {
   platform::Register<Kavrel::Hint>();
   platform::Register<Kavrel::Reward>();
   platform::Register<Kavrel::StoryDoor>();
+  platform::Register<TutorialItem>();
+  platform::Register<TutorialManager>();
+  platform::Register<TutorialSeries>();
+  platform::Register<PoinHelper>();
+  platform::Register<DialogManager>();
 }
 
 namespace {
@@ -34,10 +40,12 @@ void RegisterStoryTraceFields(platform::Engine& engine) {
     auto* home = platform::EngineSingleton<Kavrel::UIManager>::In(*e);
     if (!home) return std::nullopt;
     DATA* store = platform::EngineSingleton<DATA>::In(*e);
-    return platform::Json{{"stage", store ? store->playerData.tutorialStage : 0},
-                          {"home", home->home()},
-                          {"shown", home->shown()},
-                          {"locked", home->lockedZones()}};
+    platform::Json out{{"stage", store ? store->playerData.tutorialStage : 0},
+                       {"home", home->home()},
+                       {"shown", home->shown()},
+                       {"locked", home->lockedZones()}};
+    out.update(TutorialTrace(*e));
+    return out;
   });
   engine.trace().Add("room", [e]() -> std::optional<platform::Json> {
     auto* level = platform::EngineSingleton<Kavrel::LevelManager>::In(*e);
@@ -47,7 +55,8 @@ void RegisterStoryTraceFields(platform::Engine& engine) {
                           {"wave", level->currentWave},
                           {"alive", Kavrel::LevelManager::LiveEnemies(level->enemyList())},
                           {"gates", level->gatesUp()},
-                          {"reward", store ? RewardName(store->playerData.rewardChosen) : "none"}};
+                          {"reward", store ? RewardName(store->playerData.rewardChosen) : "none"},
+                          {"dialog", TutorialTrace(*e)["dialog"]}};
   });
 }
 

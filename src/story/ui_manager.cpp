@@ -13,6 +13,7 @@
 #include "progress/sound.h"
 #include "run/interaction_zone.h"
 #include "story/place.h"
+#include "story/tutorial.h"
 
 namespace Kavrel {
 using namespace platform;
@@ -75,7 +76,9 @@ void UIManager::OnStart() {
     record.mySkills.clear();
     if (record.isDead) {
       record.isDead = false;
-      toDreamHome(false);
+      // A death in the first room run sends the tutorial back to the dream home's start, which
+      // lands the player there itself: no wake-up in the real home to race it.
+      if (HomeRestartStage(record.tutorialStage) != 0) toDreamHome(false);
     }
   }
   if (sheet) {

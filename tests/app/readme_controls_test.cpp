@@ -295,6 +295,15 @@ class ReadmeControls : public testkit::SceneTest {
     t.RunFor(0.5);
     return true;
   }
+  static bool HomeBag(ReadmeControls& t) {
+    if (!t.Click("Canvas/BtnBag")) return false;
+    t.RunFor(0.4);
+    return true;
+  }
+  static bool TutorialDialog(ReadmeControls& t) {
+    t.RunFor(0.3);  // a new player's first dialog shows half a second into the home
+    return true;
+  }
   static bool RoomResult(ReadmeControls& t) {
     if (!Kavrel::LevelManager::Instance) return false;
     Kavrel::LevelManager::Instance->ShowGameover(false);
@@ -327,6 +336,9 @@ class ReadmeControls : public testkit::SceneTest {
         {"RoomResult", "Canvas/PanelGameOver/", "LevelScene", nullptr, RoomResult},
         {"SettingsGear", "SettingsGear/", "NewHome", nullptr, Nothing},
         {"Settings", "Settings/Window/", "NewHome", nullptr, Settings},
+        {"TutorialDialog", "Tutorial/", "MainWithUI", nullptr, TutorialDialog},
+        {"HomeBagButton", "Canvas/BtnBag", "MainWithUI", nullptr, Nothing},
+        {"HomeBag", "Canvas/PanelBag/", "MainWithUI", nullptr, HomeBag},
     };
     return places;
   }

@@ -10,6 +10,8 @@
 #include "platform/anim/animation.h"
 #include "platform/core/engine.h"
 #include "progress/data.h"
+#include "combat/item_so.h"
+#include "platform/ui/ui.h"
 #include "run/interaction_zone.h"
 #include "story/story_fixture.h"
 
@@ -185,6 +187,45 @@ TEST_F(HomeScene, FromTheHubThroughTheStoryToAVictoryAndBackHome) {
   RunFor(0.5);
   EXPECT_EQ(engine->activeSceneName(), "MainWithUI");
   EXPECT_EQ(OnDisk().lifetimeStats.completeMap, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The item bag of the home: a slot for each item the record names rightly, none for an ID that
+// leaves the item folder or names nothing.
+TEST_F(HomeScene, TheItemBagListsTheRecordsItemsWithTheirLevels) {
+  OpenHome([](PlayerData& r) {
+    r.myItems = {{"Medkit", "Medkit", 1, {}},
+                 {"../Weapon/Pistol", "Pistol", 2, {}},
+                 {"Nothing", "x", 3, {}},
+                 {"Grenade", "Grenade", 4, {}}};
+  });
+  QueueTap(At("Canvas/BtnBag"));
+  RunFor(0.4);
+  Object* content = At("Canvas/PanelBag/Window/Content");
+  ASSERT_EQ(content->children().size(), 2u);
+  auto label = [&](size_t i) { return content->children()[i]->Find("txt")->GetComponent<Text>()->text; };
+  EXPECT_EQ(label(0), "Lv. 1");
+  EXPECT_EQ(label(1), "Lv. 4");
+  auto medkit = engine->assets().Load<Kavrel::ItemSO>("Item/Medkit");
+  EXPECT_EQ(content->children()[0]->Find("Icon")->GetComponent<Image>()->sprite, medkit->icon);
+  EXPECT_EQ(At("Canvas/PanelBag")->GetComponent<CanvasGroup>()->alpha, 1);
+  QueueTap(content->children()[0]);
+  RunFor(0.3);
+  auto* detail = At("Canvas/PanelBag/Detail")->GetComponent<CanvasGroup>();
+  EXPECT_EQ(detail->alpha, 1);
+  EXPECT_EQ(At("Canvas/PanelBag/Detail/Image")->GetComponent<Image>()->sprite, medkit->icon);
+  QueueTap(At("Canvas/PanelBag/Detail/BtnClose"));
+  RunFor(0.3);
+  EXPECT_EQ(detail->alpha, 0);
+  // Opened again, the bag lists the items afresh rather than twice.
+  QueueTap(At("Canvas/PanelBag/Window/BtnClose"));
+  RunFor(0.3);
+  QueueTap(At("Canvas/BtnBag"));
+  RunFor(0.3);
+  EXPECT_EQ(content->children().size(), 2u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/ui.h"
 #include "progress/data.h"
+#include "run/extras.h"
 #include "run/guidance.h"
 #include "story/story_fixture.h"
 
@@ -43,6 +44,29 @@ class RoomRun : public testkit::StoryTest {
     return title ? title->GetComponent<Text>()->text : "";
   }
 };
+
+// A map past the authored sets shows none.
+TEST_F(RoomRun, TheRoomRunShowsOnlyTheScenerySetOfTheRecordsMap) {
+  for (int map : {0, 1, 2}) {
+    SCOPED_TRACE("map " + std::to_string(map));
+    Saved([&](PlayerData& r) { r.playerMap = map; });
+    testkit::SceneTest::Open("LevelScene");
+    RunFor(0.1);
+    Object* scenery = engine->Find("Scenery");
+    ASSERT_NE(scenery, nullptr);
+    for (size_t i = 0; i < scenery->children().size(); ++i)
+      EXPECT_EQ(scenery->children()[i]->activeSelf(), static_cast<int>(i) == map) << i;
+    if (map == 2) {
+      // The record keeps its map in range; one set past it in memory shows nothing.
+      DATA::d->playerData.playerMap = 7;
+      auto* envi = engine->CreateObject("Envi2")->AddComponent<Kavrel::EnviManager>();
+      envi->parentEnvi = scenery;
+      RunFor(0.1);
+      for (Object* set : scenery->children()) EXPECT_FALSE(set->activeSelf());
+    }
+    engine.reset();
+  }
+}
 
 TEST_F(RoomRun, TheFirstWaveStartsOnItsOwnAboutASecondAfterTheRoomOpens) {
   OpenRoom();
