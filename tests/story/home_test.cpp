@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "combat/item_so.h"
 #include "combat/res.h"
 #include "control/input_channel.h"
 #include "platform/anim/animation.h"
 #include "platform/core/engine.h"
-#include "progress/data.h"
-#include "combat/item_so.h"
 #include "platform/ui/ui.h"
+#include "progress/data.h"
 #include "run/interaction_zone.h"
 #include "story/story_fixture.h"
 
