@@ -12,7 +12,8 @@ using namespace platform;
 EngineSingleton<EnviManager> EnviManager::instance;
 
 void LightManager::Describe(TypeBuilder<LightManager>& t) {
-  t.Field("minute", &LightManager::minute);
+  // A day of no length cannot be divided into light; authored content has to give it one.
+  t.Field("minute", &LightManager::minute, 0.01f, 1e6f);
   t.Field("ambient", &LightManager::ambient);
 }
 

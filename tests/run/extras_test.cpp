@@ -49,6 +49,20 @@ TEST_F(Extras, AMinuteDarkensToHalfInThirtySecondsThenTheAmHalfBrightens) {
   EXPECT_FALSE(lamp->activeSelf());
 }
 
+TEST_F(Extras, AnAuthoredDayWithNoLengthIsAContentError) {
+  struct Case {
+    const char* json;
+    bool error;
+  };
+  for (const Case& c : {Case{R"({"minute": 0})", true}, Case{R"({"minute": -2})", true},
+                        Case{R"({"minute": 0.5})", false}}) {
+    LightManager day;
+    LoadContext ctx("DayNight");
+    ReadFields(TypeOf<LightManager>(), &day, Json::parse(c.json), ctx);
+    EXPECT_EQ(!ctx.ok(), c.error) << c.json;
+  }
+}
+
 TEST_F(Extras, ADayWithNoLengthIsRefused) {
   LightManager* day = DayNight(0);
   testkit::RunForGameTime(*engine, 1);
