@@ -54,8 +54,8 @@ TEST_F(Extras, AnAuthoredDayWithNoLengthIsAContentError) {
     const char* json;
     bool error;
   };
-  for (const Case& c : {Case{R"({"minute": 0})", true}, Case{R"({"minute": -2})", true},
-                        Case{R"({"minute": 0.5})", false}}) {
+  for (const Case& c :
+       {Case{R"({"minute": 0})", true}, Case{R"({"minute": -2})", true}, Case{R"({"minute": 0.5})", false}}) {
     LightManager day;
     LoadContext ctx("DayNight");
     ReadFields(TypeOf<LightManager>(), &day, Json::parse(c.json), ctx);
