@@ -25,6 +25,7 @@
 #include "run/run_facts.h"
 #include "story/level_manager.h"
 #include "story/tutorial.h"
+#include "story/ui_manager.h"
 #include "run_readout.h"
 
 namespace holdout {
@@ -82,6 +83,12 @@ constexpr int kTapMisses = 8;
 constexpr double kMenuPace = 0.5;
 // The run is steered ten times a second, as a quick player would.
 constexpr double kSteerPace = 0.1;
+// --story: the hub's door into the story, the tutorial's stages the bot treats apart (the room run
+// that must end in a death, the dialog that unlocks the home, the end), and how long the home
+// stays quiet before the bot walks on or, at the end, stops.
+constexpr const char* kStoryDoor = "ZoneStory";
+constexpr int kStageOfTheDeath = 3, kStageOfTheUnlock = 7, kLastStage = 8;
+constexpr double kHomeSettle = 1.5;
 // Distances in world units.
 constexpr float kAttackReach = 4.0f;   // stand still with an enemy this close
 constexpr float kCrowded = 1.6f;       // ... unless this many are on top of the player
@@ -336,6 +343,7 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
   if (stage_ == Stage::Hub) Hub(e, now_);
   else if (stage_ == Stage::Run) Play(e, now_);
   else if (stage_ == Stage::Room) Room(e, now_);
+  else if (stage_ == Stage::Home && options_.story) Home(e, now_);
 }
 
 void Autoplay::Room(Engine& e, double now) {
@@ -358,6 +366,14 @@ void Autoplay::Room(Engine& e, double now) {
   Object* player = e.FindWithTag("Player");
   if (!player) return;
   const Vec2 p = Flat(player->position());
+  if (options_.story && TutorialStage(e) == kStageOfTheDeath) {
+    // This room run ends only with the player's death: meet the wave instead of fighting it off.
+    Object* nearest = nullptr;
+    for (Object* o : e.FindAllWithTag("Enemy"))
+      if (!nearest || glm::length(Flat(o->position()) - p) < glm::length(Flat(nearest->position()) - p)) nearest = o;
+    Stick(e, nearest ? StickFor(*player, Unit(Flat(nearest->position()) - p)) : Vec2(0));
+    return;
+  }
   const Crowd around = CrowdAround(e, p, kWary);
   // The dropped reward first, then the nearest risen gate.
   Object* target = nullptr;
@@ -401,10 +417,49 @@ bool Autoplay::Dialog(Engine& e) {
   return false;
 }
 
+int Autoplay::TutorialStage(Engine& e) const {
+  DATA* store = EngineSingleton<DATA>::In(e);
+  return store ? store->playerData.tutorialStage : 0;
+}
+
+void Autoplay::Home(Engine& e, double now) {
+  if (now < nextAction_) return;
+  nextAction_ = now + kSteerPace;
+  if (Presentation(e) || Dialog(e)) {
+    Stick(e, Vec2(0));
+    homeQuietSince_ = -1;
+    nextAction_ = now + kMenuPace;
+    return;
+  }
+  if (homeQuietSince_ < 0) homeQuietSince_ = now;
+  const int stage = TutorialStage(e);
+  if (stage >= kLastStage) {
+    // The unlock shows its cards a moment after the last dialog: the tutorial is over once
+    // nothing has asked for a tap for a while.
+    if (now - homeQuietSince_ >= kHomeSettle) Fail(0, "");
+    return;
+  }
+  // A stage's dialog and pointer show a moment after the home opens: the bot reads them first.
+  Kavrel::UIManager* home = EngineSingleton<Kavrel::UIManager>::In(e);
+  if (!home || now - stageStart_ < kHomeSettle || now - homeQuietSince_ < kHomeSettle) return;
+  if (stage == kStageOfTheUnlock) return;  // its dialog comes on its own
+  const bool dream = home->home() == "dream";
+  if (walkStart_ < 0)
+    if (Object* player = e.FindWithTag("Player")) hubMiddle_ = Flat(player->position());
+  if (!WalkTo(e, now, dream ? "DreamHome/ZoneRoomRun" : "RealHome/ZoneSleep"))
+    Fail(1, "gave up: the walk to the home's next door did not get there");
+}
+
 void Autoplay::Hub(Engine& e, double now) {
   if (now < nextAction_) return;
   nextAction_ = now + kMenuPace;
   if (Presentation(e)) return;
+  if (options_.story) {
+    if (walkStart_ < 0)
+      if (Object* player = e.FindWithTag("Player")) hubMiddle_ = Flat(player->position());
+    if (!WalkTo(e, now, kStoryDoor)) Fail(1, "gave up: the walk to the story door did not get there");
+    return;
+  }
   if (lastVisit_ && !options_.spend) return Fail(0, "");
   if (Active(e, kPopup)) {
     Click(e, options_.continueRun ? kResume : kDecline);
@@ -859,7 +914,7 @@ void Autoplay::AfterFrame(Engine& e) {
     Stage next = StageOf(scene);
     if (stage_ == Stage::Room && next != Stage::Room && !runs_.empty()) {
       runs_.back().ended = true;
-      if (static_cast<int>(runs_.size()) >= options_.runs) return Fail(0, "");
+      if (!options_.story && static_cast<int>(runs_.size()) >= options_.runs) return Fail(0, "");
     }
     if (stage_ == Stage::Run && next != Stage::Run && !runs_.empty()) {
       runs_.back().ended = true;
@@ -896,6 +951,10 @@ void Autoplay::AfterFrame(Engine& e) {
       walkStart_ = -1;
       weaponWanted_.clear();
       dragHeld_.reset();
+    }
+    if (options_.story) {
+      walkStart_ = -1;
+      homeQuietSince_ = -1;
     }
     scene_ = scene;
     stage_ = next;

@@ -20,6 +20,12 @@
 // would reach (a tile scrolled out of view is dragged into it first) and closes what the hub
 // shows on the way (a notice, the relic reveal). A stay with nothing to buy passes every shop in
 // one step, so it plays exactly as the hub does without --spend.
+//
+// With --story it walks from the hub into the story door and plays the tutorial: it reads each
+// dialog, waits for a stage's content to show, then walks the home to its next door (from the dream
+// home into the room run, from the real home to sleep), fights the room runs, lets itself be killed
+// where the story wants a death (stage 3), taps through the unlock presentation and ends in the
+// home once the tutorial is over (stage 8).
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +51,8 @@ struct AutoplayOptions {
   std::string character;  // empty: the first unlocked tile
   int runs = 1;
   bool spend = false;
+  // Plays the story's tutorial from the hub's story door to its last stage instead of timed runs.
+  bool story = false;
 };
 
 // One run as the bot saw it; absent where the game does not tell it yet.
@@ -130,6 +138,9 @@ class Autoplay {
   void Room(platform::Engine& e, double now);
   // Reads a story dialog on show to its end, a line a tap; false when none shows.
   bool Dialog(platform::Engine& e);
+  // --story in the home: the dialogs, the presentation, then the walk to the stage's next door.
+  void Home(platform::Engine& e, double now);
+  int TutorialStage(platform::Engine& e) const;
   // The cards and the end screen; true while one of them holds the run.
   bool Panels(platform::Engine& e, double now, const Kavrel::RunFacts& facts);
   // In a car, or getting into one; true when the car has the steer.
@@ -171,6 +182,8 @@ class Autoplay {
   double walkStart_ = -1;
   bool viaMiddle_ = false;
   platform::Vec2 hubMiddle_{0};
+  // --story: when the home last showed nothing to read or tap (the tutorial's end waits on it).
+  double homeQuietSince_ = -1;
   // Taps of this shop that found their button out of reach, and a scroll drag held for the next step.
   int tapMisses_ = 0;
   std::optional<platform::Vec2> dragHeld_;

@@ -52,7 +52,7 @@ std::string UsageText() {
          "               [--data-dir DIR] [--scene NAME] [--seed N] [--script FILE] [--trace FILE]\n"
          "               [--screenshot FILE --at S] [--content DIR] [--check-content] [--verbose]\n"
          "               [--record FILE] [--quiet] [--dev] [--quality low|medium|high|auto]\n"
-         "               [--autoplay [--continue] [--character NAME] [--runs N] [--spend] [--result FILE]]\n";
+         "               [--autoplay [--continue] [--character NAME] [--runs N] [--spend] [--story] [--result FILE]]\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -74,6 +74,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--continue") o.continueRun = true;
     else if (a == "--spend") o.spend = true;
+    else if (a == "--story") o.story = true;
     else if (a == "--record") o.record = value();
     else if (a == "--result") o.result = value();
     else if (a == "--character") o.character = value();
@@ -127,8 +128,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.seconds && o.frames) throw UsageError{"--seconds and --frames cannot be used together"};
   if (o.screenshotAt && o.screenshot.empty()) throw UsageError{"--at needs --screenshot FILE"};
-  if (!o.autoplay && (o.continueRun || !o.character.empty() || !o.result.empty() || o.spend))
-    throw UsageError{"--continue, --character, --spend and --result belong to --autoplay"};
+  if (!o.autoplay && (o.continueRun || !o.character.empty() || !o.result.empty() || o.spend || o.story))
+    throw UsageError{"--continue, --character, --spend, --story and --result belong to --autoplay"};
   if (!o.screenshot.empty() && o.headless)
     throw UsageError{"--screenshot needs a window: a headless run draws nothing (run it under Xvfb instead)"};
   return o;

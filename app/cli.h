@@ -42,6 +42,8 @@ struct Options {
   int runs = 1;
   // --spend: buys in the hub before every run and after the last
   bool spend = false;
+  // --story: plays the story's tutorial from the hub's story door to its end
+  bool story = false;
   std::string result;        // --result FILE: the JSON summary written at exit
 };
 

@@ -174,6 +174,32 @@ TEST(Autoplay, TheRoomRunIsPlayedToItsResultAndBackHome) {
   EXPECT_TRUE(home);
 }
 
+// A new player's whole tutorial, played by the bot from launch: hub -> story door -> every stage to
+// the last, the stage-3 room run ending in the death it asks for, and the home unlocked at the end.
+TEST(Autoplay, TheStoryIsPlayedFromTheHubThroughEveryTutorialStage) {
+  auto trace = Temp("story.jsonl");
+  Outcome r =
+      Play({"--autoplay", "--story", "--headless", "--quiet", "--seed", "3", "--trace", trace.string()}, "story");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::set<int> stages;
+  std::vector<std::string> scenes;
+  nlohmann::json last;
+  std::istringstream lines(ReadAll(trace));
+  for (std::string line; std::getline(lines, line);) {
+    last = nlohmann::json::parse(line);
+    if (scenes.empty() || scenes.back() != last["scene"]) scenes.push_back(last["scene"]);
+    if (last.contains("story")) stages.insert(last["story"]["stage"].get<int>());
+  }
+  EXPECT_EQ(stages, (std::set<int>{0, 4, 5, 6, 7, 8})) << "the home seen at each stage it opens at";
+  const std::vector<std::string> route = {"_First",     "NewHome",    "MainWithUI", "LevelScene",
+                                          "MainWithUI", "LevelScene", "MainWithUI"};
+  EXPECT_EQ(scenes, route);
+  ASSERT_TRUE(last.contains("story"));
+  EXPECT_EQ(last["story"]["stage"], 8);
+  EXPECT_TRUE(last["story"]["locked"].empty()) << "the unlock opened every zone of the home";
+  EXPECT_TRUE(last["story"]["dialog"].is_null());
+}
+
 TEST(Autoplay, ACharacterThatCannotBePlayedEndsTheSessionWithTwo) {
   Outcome unknown = Play({"--autoplay", "--character", "9_Nobody", "--seconds", "60"}, "c1");
   EXPECT_EQ(unknown.code, kExitUsage);
