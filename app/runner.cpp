@@ -271,7 +271,8 @@ std::optional<int> Run::Start() {
       throw ContentError((config.contentRoot / "scenes/build.json").string(), "scenes", "the build list is empty");
     ApplyStartingScreen(e, st.script);
     if (!o.record.empty()) st.recorder = std::make_unique<Recorder>(e, o.record);
-    if (o.autoplay) st.bot = std::make_unique<Autoplay>(AutoplayOptions{o.continueRun, o.character, o.runs, o.spend, o.story});
+    if (o.autoplay)
+      st.bot = std::make_unique<Autoplay>(AutoplayOptions{o.continueRun, o.character, o.runs, o.spend, o.story});
     st.progressLines = !st.window && !o.quiet;
     // One copy of the game per data folder, taken before the store reads the record: a second
     // copy on the same folder would lose the first one's progress, or it would lose its own.
