@@ -3,7 +3,11 @@
 #include "kit/booting.h"
 #include "kit/data.h"
 #include "kit/economy.h"
+#include "kit/gathering.h"
 #include "kit/helpers.h"
+#include "kit/interactables.h"
+#include "kit/inventory.h"
+#include "kit/processors.h"
 #include "kit/pickables.h"
 #include "kit/pools.h"
 #include "platform/core/engine.h"
@@ -34,6 +38,26 @@ void RegisterKitTypes() {
   platform::Register<Pickables::PickableFountain>();
   platform::Register<Economy::AnimatedResourceEntity>();
   platform::Register<Monitors::IntVariableMonitor>();
+  platform::Register<Economy::ResourceSpender>();
+  platform::Register<Inventory::InventoryVisible>();
+  platform::Register<Inventory::InventoryInvisible>();
+  platform::Register<Inventory::InventoryManager>();
+  platform::Register<Gathering::Threshold>();
+  platform::Register<Gathering::HitPointThreshold>();
+  platform::Register<Gathering::GatherableDefinition>();
+  platform::Register<Gathering::GatherableSource>();
+  platform::Register<Gathering::GatheringToolType>();
+  platform::Register<Gathering::GatheringToolDefinition>();
+  platform::Register<Gathering::GatheringToolDatabase>();
+  platform::Register<Gathering::GatheringToolDefinitionLookup>();
+  platform::Register<Gathering::GatheringTool>();
+  platform::Register<Gathering::PickableGatherer>();
+  platform::Register<Interactables::InventoryCollectingZone>();
+  platform::Register<Interactables::InventoryFeedingZone>();
+  platform::Register<Interactables::Unlocker>();
+  platform::Register<Interactables::GatheringToolSeller>();
+  platform::Register<Processors::Sellers::SellerFloatingTextDefinition>();
+  platform::Register<Processors::Sellers::PickableSellerFloatingText>();
 }
 
 void RegisterKitTraceFields(platform::Engine& engine) {
