@@ -60,7 +60,10 @@ void RegisterKitTypes() {
   platform::Register<Processors::Sellers::PickableSellerFloatingText>();
 }
 
+void RegisterOutpostTraceField(platform::Engine& engine);
+
 void RegisterKitTraceFields(platform::Engine& engine) {
+  RegisterOutpostTraceField(engine);
   platform::Engine* e = &engine;
   engine.trace().Add("kit", [e]() -> std::optional<platform::Json> {
     using namespace Pellacore::Tamblewick;
@@ -77,6 +80,25 @@ void RegisterKitTraceFields(platform::Engine& engine) {
     return platform::Json{{"booted", r->booted},
                           {"level", r->level ? platform::Json(r->level->RuntimeValue()) : platform::Json(nullptr)},
                           {"saves", std::move(saves)}};
+  });
+}
+
+void RegisterOutpostTraceField(platform::Engine& engine) {
+  platform::Engine* e = &engine;
+  engine.trace().Add("outpost", [e]() -> std::optional<platform::Json> {
+    using namespace Pellacore::Tamblewick;
+    if (e->activeSceneName() != "Outpost") return std::nullopt;
+    int carried = 0;
+    if (auto* m = e->FindObjectOfType<Inventory::InventoryManager>())
+      carried = m->_inventoryVisible.Count() + m->_inventoryInvisible.Count();
+    platform::Json pads = platform::Json::object();
+    for (auto* u : e->FindObjectsOfType<Interactables::Unlocker>(true)) pads[u->object().name] = u->_collectedResource;
+    auto money = e->assets().Load<Data::IntVariable>("Kit/Money");
+    return platform::Json{{"money", money ? money->RuntimeValue() : 0},
+                          {"carried", carried},
+                          {"workers", 0},
+                          {"strip", 0},
+                          {"pads", std::move(pads)}};
   });
 }
 
