@@ -10,15 +10,17 @@
 namespace Pellacore::Tamblewick::Gathering {
 
 namespace tw = platform::tween;
-using platform::Handle;
 using Pickables::Pickable;
+using platform::Handle;
 
 void Threshold::Describe(platform::TypeBuilder<Threshold>& t) {
   t.Field("HitPoint", &Threshold::HitPoint);
   t.Field("PickableSpawnCount", &Threshold::PickableSpawnCount);
 }
 
-void HitPointThreshold::Describe(platform::TypeBuilder<HitPointThreshold>& t) { t.Field("_value", &HitPointThreshold::_value); }
+void HitPointThreshold::Describe(platform::TypeBuilder<HitPointThreshold>& t) {
+  t.Field("_value", &HitPointThreshold::_value);
+}
 
 void HitPointThreshold::Initialize() {
   _totalHitPoint = 0;
@@ -237,7 +239,9 @@ bool PickableGatherer::TryInstantiateTool(GatherableSource& source) {
 
 void PickableGatherer::SetWorking(bool working, float speed) {
   if (!_humanoidAnimationManager) return;
-  if (working) _humanoidAnimationManager->PlayInteraction(_activeGatheringTool->_gatheringToolDefinition->InteractionAnimationId(), speed);
+  if (working)
+    _humanoidAnimationManager->PlayInteraction(_activeGatheringTool->_gatheringToolDefinition->InteractionAnimationId(),
+                                               speed);
   else if (working_) _humanoidAnimationManager->StopInteraction();
   working_ = working;
 }
@@ -245,8 +249,8 @@ void PickableGatherer::SetWorking(bool working, float speed) {
 void PickableGatherer::EveryFrame() {
   // Sources freed without an exit leave the lists.
   std::erase_if(_gatherableSources, [](auto& h) { return !h || h->destroyed(); });
-  if (_activeGatheringTool && !_activeGatheringTool->AnyUndepleted() && !_activeGatheringTool->HasInteractableGatherable() &&
-      _gatherableSources.empty()) {
+  if (_activeGatheringTool && !_activeGatheringTool->AnyUndepleted() &&
+      !_activeGatheringTool->HasInteractableGatherable() && _gatherableSources.empty()) {
     Forget(nullptr);
     return;
   }

@@ -21,9 +21,7 @@ InventoryManager* CarrierOf(platform::Collider& other) {
   if (auto* rb = other.attachedRigidbody()) return rb->object().GetComponent<InventoryManager>();
   return nullptr;
 }
-bool Gone(const Handle<InventoryManager>& h) {
-  return !h || h->destroyed() || !h->isActiveAndEnabled();
-}
+bool Gone(const Handle<InventoryManager>& h) { return !h || h->destroyed() || !h->isActiveAndEnabled(); }
 template <class T>
 T* FindOn(platform::Object* o) {
   if (!o) return nullptr;
@@ -102,8 +100,8 @@ void InventoryFeedingZone::OnWake() {
   _pickableProvider = FindOn<IPickableProvider>(_iCollectableContainedObject.get());
   if (!_pickableProvider) {
     platform::Log::Error((_iCollectableContainedObject ? _iCollectableContainedObject->name : std::string("none")) +
-                             " doesn't have any ICollectable implementations. PLease attach a component that has "
-                             "ICollectable.");
+                         " doesn't have any ICollectable implementations. PLease attach a component that has "
+                         "ICollectable.");
     return;
   }
   _pickableProvider->SetStockpilePoint(object());

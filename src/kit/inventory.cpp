@@ -100,12 +100,10 @@ void InventoryInvisible::MovePickable(Pickable& p) {
   if (StackingPoint) p.object().SetParent(StackingPoint.get(), true);
   tw::LocalRotate(p.object(), {0, 0, 0}, PickUpDuration);
   platform::Handle<Pickable> h(&p);
-  tw::LocalMove(p.object(), {0, 0, 0}, PickUpDuration)
-      .SetEase(platform::Ease::OutCubic)
-      .OnComplete([this, h] {
-        // A good taken while it flew in stays shown.
-        if (h && Holds(*h)) h->object().SetActive(false);
-      });
+  tw::LocalMove(p.object(), {0, 0, 0}, PickUpDuration).SetEase(platform::Ease::OutCubic).OnComplete([this, h] {
+    // A good taken while it flew in stays shown.
+    if (h && Holds(*h)) h->object().SetActive(false);
+  });
 }
 
 void InventoryManager::Describe(platform::TypeBuilder<InventoryManager>& t) {
@@ -166,7 +164,8 @@ bool InventoryManager::ContainsPickable(const DefinitionPtr& definition) {
 
 int InventoryManager::CountOf(const DefinitionPtr& definition) {
   int n = 0;
-  for (InventoryBase* inv : {static_cast<InventoryBase*>(&_inventoryVisible), static_cast<InventoryBase*>(&_inventoryInvisible)}) {
+  for (InventoryBase* inv :
+       {static_cast<InventoryBase*>(&_inventoryVisible), static_cast<InventoryBase*>(&_inventoryInvisible)}) {
     inv->Count();
     for (auto& h : inv->Pickables) n += h->Definition() == definition;
   }

@@ -36,15 +36,15 @@ int PickableSellerFloatingText::GetRequiredPickableDefinition(
 void PickableSellerFloatingText::CollectFromInventory(Pickables::Pickable& pickable) {
   platform::Handle<Pickables::Pickable> good(&pickable);
   platform::Handle<PickableSellerFloatingText> self(this);
-  Helpers::TweenHelper::Jump(pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
-                             _definition ? _definition->JumpDuration : 0.4f, [good, self] {
-                               if (!good) return;
-                               const int value = good->SellValue();
-                               good->ReleaseToPool();
-                               if (self && self->_definition && self->_definition->IncomeResource)
-                                 self->_definition->IncomeResource->RuntimeValue(
-                                     self->_definition->IncomeResource->RuntimeValue() + value);
-                             });
+  Helpers::TweenHelper::Jump(
+      pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
+      _definition ? _definition->JumpDuration : 0.4f, [good, self] {
+        if (!good) return;
+        const int value = good->SellValue();
+        good->ReleaseToPool();
+        if (self && self->_definition && self->_definition->IncomeResource)
+          self->_definition->IncomeResource->RuntimeValue(self->_definition->IncomeResource->RuntimeValue() + value);
+      });
 }
 
 }  // namespace Pellacore::Tamblewick::Processors::Sellers

@@ -7,9 +7,9 @@
 #include "kit/helpers.h"
 #include "kit/interactables.h"
 #include "kit/inventory.h"
-#include "kit/processors.h"
 #include "kit/pickables.h"
 #include "kit/pools.h"
+#include "kit/processors.h"
 #include "platform/core/engine.h"
 
 namespace holdout {
