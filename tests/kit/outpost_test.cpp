@@ -9,8 +9,8 @@
 #include "kit/interactables.h"
 #include "kit/inventory.h"
 #include "kit/pools.h"
-#include "platform/fx/text3d.h"
 #include "kit_fixture.h"
+#include "platform/fx/text3d.h"
 
 namespace kittest {
 namespace {
