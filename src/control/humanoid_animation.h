@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "kit/gathering.h"
 #include "platform/anim/animation.h"
 
 namespace Pellacore::Tamblewick::Actors {
 
-class HumanoidAnimationManager : public platform::Component {
+class HumanoidAnimationManager : public platform::Component, public Tamblewick::Gathering::IWorkAnimator {
  public:
   static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.HumanoidAnimationManager";
   static void Describe(platform::TypeBuilder<HumanoidAnimationManager>& t);
@@ -28,8 +29,8 @@ class HumanoidAnimationManager : public platform::Component {
   void PlayMove(float moveMagnitude);
   void PlayAnimation(std::string_view animationName, float timeFade = 0.1f);
   // The speed first, so the interaction starts at its own speed.
-  void PlayInteraction(int type, float speed);
-  void StopInteraction();
+  void PlayInteraction(int type, float speed) override;
+  void StopInteraction() override;
 
  private:
   void HashNames();

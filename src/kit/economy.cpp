@@ -36,3 +36,37 @@ void IntVariableMonitor::Show(int value) {
 }
 
 }  // namespace Pellacore::Tamblewick::Monitors
+
+#include <algorithm>
+
+#include "kit/helpers.h"
+#include "kit/pickables.h"
+#include "kit/pools.h"
+
+namespace Pellacore::Tamblewick::Economy {
+
+void ResourceSpender::Describe(platform::TypeBuilder<ResourceSpender>& t) {
+  t.Field("_pool", &ResourceSpender::_pool);
+  t.Field("_maxFlying", &ResourceSpender::_maxFlying, 0, 100);
+}
+
+int ResourceSpender::Spend(const std::shared_ptr<Pickables::PickableDefinition>& resource, int amount,
+                           platform::Object* target) {
+  if (!resource || !resource->Variable || amount <= 0) return 0;
+  const int spent = std::min(amount, std::max(0, resource->Variable->RuntimeValue()));
+  if (spent == 0) return 0;
+  resource->Variable->RuntimeValue(resource->Variable->RuntimeValue() - spent);
+  if (_pool && target && flying_ < _maxFlying)
+    if (Pickables::Pickable* p = _pool->TakeFromPool()) {
+      ++flying_;
+      p->object().SetPosition(object().position() + platform::Vec3{0, 1.5f, 0});
+      platform::Handle<ResourceSpender> self(this);
+      Helpers::TweenHelper::JumpToDisappearIntoPool(*p, target->position(), 1.5f, 1, 0.4f);
+      Helpers::TweenHelper::DelayedCall(0.45f, [self] {
+        if (self) --self->flying_;
+      });
+    }
+  return spent;
+}
+
+}  // namespace Pellacore::Tamblewick::Economy

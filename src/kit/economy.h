@@ -40,3 +40,30 @@ class IntVariableMonitor : public platform::Component {
 };
 
 }  // namespace Pellacore::Tamblewick::Monitors
+
+namespace Pellacore::Tamblewick::Pickables {
+class PickableDefinition;
+}
+namespace Pellacore::Tamblewick::Pools {
+class PickablePool;
+}
+
+namespace Pellacore::Tamblewick::Economy {
+
+// The payer's side of a pad: lowers the balance of a kind and throws its goods at the pad.
+class ResourceSpender : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Economy.ResourceSpender";
+  static void Describe(platform::TypeBuilder<ResourceSpender>& t);
+  // The coins thrown at the pad, one per spend, at most `_maxFlying` in the air.
+  std::shared_ptr<Pools::PickablePool> _pool;
+  int _maxFlying = 6;
+
+  // Spends at most the balance; the amount spent.
+  int Spend(const std::shared_ptr<Pickables::PickableDefinition>& resource, int amount, platform::Object* target);
+
+ private:
+  int flying_ = 0;
+};
+
+}  // namespace Pellacore::Tamblewick::Economy

@@ -3,9 +3,13 @@
 #include "kit/booting.h"
 #include "kit/data.h"
 #include "kit/economy.h"
+#include "kit/gathering.h"
 #include "kit/helpers.h"
+#include "kit/interactables.h"
+#include "kit/inventory.h"
 #include "kit/pickables.h"
 #include "kit/pools.h"
+#include "kit/processors.h"
 #include "platform/core/engine.h"
 
 namespace holdout {
@@ -34,9 +38,32 @@ void RegisterKitTypes() {
   platform::Register<Pickables::PickableFountain>();
   platform::Register<Economy::AnimatedResourceEntity>();
   platform::Register<Monitors::IntVariableMonitor>();
+  platform::Register<Economy::ResourceSpender>();
+  platform::Register<Inventory::InventoryVisible>();
+  platform::Register<Inventory::InventoryInvisible>();
+  platform::Register<Inventory::InventoryManager>();
+  platform::Register<Gathering::Threshold>();
+  platform::Register<Gathering::HitPointThreshold>();
+  platform::Register<Gathering::GatherableDefinition>();
+  platform::Register<Gathering::GatherableSource>();
+  platform::Register<Gathering::GatheringToolType>();
+  platform::Register<Gathering::GatheringToolDefinition>();
+  platform::Register<Gathering::GatheringToolDatabase>();
+  platform::Register<Gathering::GatheringToolDefinitionLookup>();
+  platform::Register<Gathering::GatheringTool>();
+  platform::Register<Gathering::PickableGatherer>();
+  platform::Register<Interactables::InventoryCollectingZone>();
+  platform::Register<Interactables::InventoryFeedingZone>();
+  platform::Register<Interactables::Unlocker>();
+  platform::Register<Interactables::GatheringToolSeller>();
+  platform::Register<Processors::Sellers::SellerFloatingTextDefinition>();
+  platform::Register<Processors::Sellers::PickableSellerFloatingText>();
 }
 
+void RegisterOutpostTraceField(platform::Engine& engine);
+
 void RegisterKitTraceFields(platform::Engine& engine) {
+  RegisterOutpostTraceField(engine);
   platform::Engine* e = &engine;
   engine.trace().Add("kit", [e]() -> std::optional<platform::Json> {
     using namespace Pellacore::Tamblewick;
@@ -53,6 +80,25 @@ void RegisterKitTraceFields(platform::Engine& engine) {
     return platform::Json{{"booted", r->booted},
                           {"level", r->level ? platform::Json(r->level->RuntimeValue()) : platform::Json(nullptr)},
                           {"saves", std::move(saves)}};
+  });
+}
+
+void RegisterOutpostTraceField(platform::Engine& engine) {
+  platform::Engine* e = &engine;
+  engine.trace().Add("outpost", [e]() -> std::optional<platform::Json> {
+    using namespace Pellacore::Tamblewick;
+    if (e->activeSceneName() != "Outpost") return std::nullopt;
+    int carried = 0;
+    if (auto* m = e->FindObjectOfType<Inventory::InventoryManager>())
+      carried = m->_inventoryVisible.Count() + m->_inventoryInvisible.Count();
+    platform::Json pads = platform::Json::object();
+    for (auto* u : e->FindObjectsOfType<Interactables::Unlocker>(true)) pads[u->object().name] = u->_collectedResource;
+    auto money = e->assets().Load<Data::IntVariable>("Kit/Money");
+    return platform::Json{{"money", money ? money->RuntimeValue() : 0},
+                          {"carried", carried},
+                          {"workers", 0},
+                          {"strip", 0},
+                          {"pads", std::move(pads)}};
   });
 }
 

@@ -23,7 +23,7 @@ TEST_F(KitTest, TheFileHoldsTheVersionAndEveryValueWithItsKindInListOrder) {
   ASSERT_TRUE(m->SaveAll());
   EXPECT_EQ(Read(), "{\"Version\":0,\"Saves\":{\"" + kLevelGuid + "\":{\"kind\":\"int\",\"value\":6},\"" + kMoneyGuid +
                         "\":{\"kind\":\"int\",\"value\":42},\"" + kToolsGuid +
-                        "\":{\"kind\":\"intList\",\"value\":[0,3]}}}");
+                        "\":{\"kind\":\"intList\",\"value\":[0,3]}" + kPadsTail + "}}");
   // A second save writes the same keys; a guid no value owns any more goes at the first save.
   Write("{\"Version\":0,\"Saves\":{\"gone\":{\"kind\":\"int\",\"value\":1}}}");
   ASSERT_TRUE(m->SaveAll());
@@ -327,7 +327,7 @@ TEST_P(QuitSave, EveryEndOfTheGameSavesTheKitsValues) {
   ASSERT_EQ(holdout::Main(args, out, err), 0) << err.str();
   EXPECT_EQ(Read(), "{\"Version\":0,\"Saves\":{\"" + kLevelGuid + "\":{\"kind\":\"int\",\"value\":6},\"" + kMoneyGuid +
                         "\":{\"kind\":\"int\",\"value\":0},\"" + kToolsGuid +
-                        "\":{\"kind\":\"intList\",\"value\":[0]}}}");
+                        "\":{\"kind\":\"intList\",\"value\":[0]}" + kPadsTail + "}}");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, QuitSave,
@@ -361,8 +361,8 @@ TEST_F(KitTest, TheHubsOutpostDoorLeadsThroughTheLoadingScreenIntoTheYard) {
     }
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"_First", "NewHome", "OutpostBoot", "Outpost"}));
-  EXPECT_EQ(last["kit"],
-            Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,"OwnedTools":[0]}})"));
+  EXPECT_EQ(last["kit"], Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,)"
+                                     R"("OwnedTools":[0],"FencePaid":0,"FenceTimes":0}})"));
 }
 
 }  // namespace
