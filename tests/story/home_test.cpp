@@ -34,17 +34,6 @@ class HomeScene : public testkit::StoryTest {
     RunFor(0.05);
     ASSERT_NE(Home(), nullptr);
   }
-  // The player walks into a zone and stands there until it acts.
-  void StandIn(const std::string& zone, double seconds = 2) {
-    Object* z = engine->Find(zone);
-    ASSERT_NE(z, nullptr) << zone;
-    Kavrel::PlaceAt(*Player(), {z->position().x, 0, z->position().z});
-    RunFor(seconds);
-  }
-  std::string PoseOf(Object* player) {
-    auto* animator = player->GetComponentInChildren<Animator>(true);
-    return animator ? animator->currentStateName() : "";
-  }
 };
 
 TEST_F(HomeScene, OpeningTheHomeClearsWhatTheRoomRunLeftAndWakesADeadPlayerLyingInTheRealHome) {

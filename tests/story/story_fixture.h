@@ -7,6 +7,7 @@
 #include <string>
 
 #include "combat/health_system.h"
+#include "platform/anim/animation.h"
 #include "hub/hub_fixture.h"
 #include "platform/core/engine.h"
 #include "story/exit_gate.h"
@@ -47,6 +48,18 @@ class StoryTest : public HubTest {
     RunFor(0.2);
   }
   platform::Object* Gate(const std::string& name) { return engine->Find("Room/" + name); }
+  // The player walks into a zone and stands there until it acts.
+  void StandIn(const std::string& zone, double seconds = 2) {
+    platform::Object* z = engine->Find(zone);
+    ASSERT_NE(z, nullptr) << zone;
+    Kavrel::PlaceAt(*Player(), {z->position().x, 0, z->position().z});
+    RunFor(seconds);
+  }
+  // The state the player's animator shows (its poses: lying, landing, standing).
+  std::string PoseOf(platform::Object* player) {
+    auto* animator = player->GetComponentInChildren<platform::Animator>(true);
+    return animator ? animator->currentStateName() : "";
+  }
 };
 
 }  // namespace testkit

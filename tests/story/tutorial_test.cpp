@@ -69,16 +69,6 @@ class Tutorial : public testkit::StoryTest {
   }
   // Inactive ones too: a stage's content is hidden until it comes.
   Object* InTutorial(const std::string& path) { return Manager()->object().Find(path); }
-  void StandIn(const std::string& zone, double seconds) {
-    Object* z = engine->Find(zone);
-    ASSERT_NE(z, nullptr) << zone;
-    Kavrel::PlaceAt(*Player(), {z->position().x, 0, z->position().z});
-    RunFor(seconds);
-  }
-  std::string PoseOf(Object* player) {
-    auto* animator = player->GetComponentInChildren<Animator>(true);
-    return animator ? animator->currentStateName() : "";
-  }
 };
 
 // A home start replays what cannot go on from where it was left.
