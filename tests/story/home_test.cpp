@@ -230,9 +230,10 @@ TEST_F(HomeScene, TheItemBagListsTheRecordsItemsWithTheirLevels) {
 
 // The real home's two circles that only dress the room: the pose, and the warm-up row of moves.
 TEST_F(HomeScene, StretchLaysThePlayerDownAndWarmUpPlaysTheMovesInOrder) {
+  OpenHome();
+  // The game's services switch the log off when they wake; the test reads it.
   Log::SetEnabled(true);
   Log::Clear();
-  OpenHome();
   StandIn("RealHome/ZoneStretch");
   EXPECT_EQ(PoseOf(Player()), "LyingBack");
 
