@@ -343,7 +343,7 @@ def make_home(scenes):
     stretch_zone = zone("ZoneStretch", [-6.5, 0, 0], "#6fcf97", "STRETCH", [])
     stretch_zone["components"][1] = {"type": "Kavrel.AnimationZone", "timeToWait": 1.5, "action": [], "reset": [],
                                      "animationName": "LyingBack", "fadeTime": 0.3}
-    warmup_zone = zone("ZoneWarmUp", [0, 0, 6.5], "#f2c94c", "WARM UP", [])
+    warmup_zone = zone("ZoneWarmUp", [0, 0, 6.5], "#e0e6f0", "WARM UP", [])
     warmup_zone["components"][1] = {
         "type": "Kavrel.ComboZone", "timeToWait": 1.5, "action": [], "reset": [], "fadeTime": 0.2, "offsetTime": 0.1,
         "comboList": [{"animationName": n} for n in ("Attack_1", "Attack_2", "Attack_3", "Sub_HeroLanding")]}
