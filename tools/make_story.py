@@ -338,13 +338,23 @@ def make_home(scenes):
         zone("ZoneAchivement", [6.5, 0, 0], "#f2994a", "ACHIEVEMENTS", [call("PanelAchivement", "OpenAchivement")]),
         zone("ZoneDev", [0, 0, -6.5], "#eb5757", "DEV ROOM", [call("Home", "GoToScene", "Main")]),
     ]
+    # Two circles that only dress the room: a pose to hold and a short warm-up row of the player's
+    # own moves.
+    stretch_zone = zone("ZoneStretch", [-6.5, 0, 0], "#6fcf97", "STRETCH", [])
+    stretch_zone["components"][1] = {"type": "Kavrel.AnimationZone", "timeToWait": 1.5, "action": [], "reset": [],
+                                     "animationName": "LyingBack", "fadeTime": 0.3}
+    warmup_zone = zone("ZoneWarmUp", [0, 0, 6.5], "#e0e6f0", "WARM UP", [])
+    warmup_zone["components"][1] = {
+        "type": "Kavrel.ComboZone", "timeToWait": 1.5, "action": [], "reset": [], "fadeTime": 0.2, "offsetTime": 0.1,
+        "comboList": [{"animationName": n} for n in ("Attack_1", "Attack_2", "Attack_3", "Sub_HeroLanding")]}
     dream_zones = [
         zone("ZoneRoomRun", [3.5, 0, 3.5], "#eb5757", "THE NIGHTMARE", [call("Home", "GoToScene", "LevelScene")]),
         zone("ZoneArmoury", [-3.5, 0, 3.5], "#eb5757", "ARMOURY", [call("Canvas/PanelArmoury", "OpenArmoury")]),
         zone("ZoneRelic", [3.5, 0, -3.5], "#9b51e0", "RELICS", [call("Canvas/PanelRelic", "OpenRelic")]),
         zone("ZoneWake", [-3.5, 0, -3.5], "#56ccf2", "WAKE UP", [call("Home", "NextWithTutorial", 0)]),
     ]
-    real = home_rooms("RealHome", "#3b3226", "#6b5a45", "#8c3b3b", "#ffe2b8", "#5a4a3a", "#1a140e", real_zones)
+    real = home_rooms("RealHome", "#3b3226", "#6b5a45", "#8c3b3b", "#ffe2b8", "#5a4a3a", "#1a140e",
+                      real_zones + [stretch_zone, warmup_zone])
     dream = home_rooms("DreamHome", "#1c1f3a", "#3a2f66", "#3b8c8c", "#9d8cff", "#2a2458", "#0d0a24", dream_zones)
     dream["active"] = False
 

@@ -1,6 +1,10 @@
 #include "run/extras.h"
 
+#include <cmath>
+
 #include "combat/item_so.h"
+#include "combat/res.h"
+#include "platform/core/directory.h"
 #include "platform/core/services.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_tweens.h"
@@ -145,6 +149,96 @@ void InventoryManager::OpenDetail(Object* slot, std::shared_ptr<Sprite> icon) {
 
 void InventoryManager::CloseDetail() {
   if (detailItem) FadeGroup(*detailItem, 0, kFadeSeconds);
+}
+
+Animator* PlayerAnimator(Object* player) {
+  if (!player) return nullptr;
+  if (auto* own = player->GetComponent<Animator>()) return own;
+  return player->GetComponentInChildren<Animator>();
+}
+
+void AnimationZone::Describe(TypeBuilder<AnimationZone>& t) {
+  DescribeZone(t);
+  t.Field("animationName", &AnimationZone::animationName);
+  t.Field("fadeTime", &AnimationZone::fadeTime);
+  t.Field("loop", &AnimationZone::loop);
+}
+
+void AnimationZone::DoAction() {
+  // The zone's own action and bookkeeping come first; the pose is the dressing on top.
+  Handle<Object> player = otherObject;
+  InteractionZone::DoAction();
+  if (Animator* animator = PlayerAnimator(player.get())) animator->CrossFade(animationName, fadeTime);
+}
+
+void ComboZone::Describe(TypeBuilder<ComboZone>& t) {
+  DescribeZone(t);
+  t.Field("comboList", &ComboZone::comboList);
+  t.Field("fadeTime", &ComboZone::fadeTime);
+  t.Field("offsetTime", &ComboZone::offsetTime);
+  t.Field("loop", &ComboZone::loop);
+}
+
+std::vector<ComboList> ComboZone::TimedEntries(const Animator& animator) {
+  std::vector<ComboList> timed;
+  const RuntimeController* controller = animator.runtimeController().get();
+  for (ComboList& entry : comboList) {
+    const AnimClip* clip = controller ? controller->FindClipContaining(entry.animationName) : nullptr;
+    if (!clip) {
+      Log::Error("ComboZone on \"" + object().name + "\": the player has no clip \"" + entry.animationName +
+                 "\"; the entry is skipped");
+      continue;
+    }
+    entry.waitTime = clip->length + offsetTime;
+    timed.push_back(entry);
+  }
+  return timed;
+}
+
+void ComboZone::DoAction() {
+  Handle<Object> player = otherObject;
+  InteractionZone::DoAction();
+  Animator* animator = PlayerAnimator(player.get());
+  if (!animator) return;
+  Play(this, animator, TimedEntries(*animator));
+}
+
+Task ComboZone::Play(Handle<ComboZone> self, Handle<Animator> animator, std::vector<ComboList> steps) {
+  for (const ComboList& step : steps) {
+    // The player (or the zone) may be gone by the next pose: the row ends with them.
+    if (!self || !animator) co_return;
+    animator->CrossFade(step.animationName, self->fadeTime);
+    co_await WaitMs(static_cast<int>(std::lround(std::max(0.0f, step.waitTime) * 1000)));
+  }
+}
+
+void ContinousRotate::Describe(TypeBuilder<ContinousRotate>&) {}
+
+void ContinousRotate::EveryFrame() {
+  ISummoner* summoner = engine().directory().Find<ISummoner>();
+  if (Object* over = summoner ? summoner->Target() : nullptr)
+    object().SetPosition(over->position() + Vec3(0, kHeight, 0));
+  const float turn = glm::radians(kDegreesPerSecond * engine().time().deltaTime);
+  object().SetLocalRotation(object().localRotation() * glm::angleAxis(turn, Vec3(0, 1, 0)));
+}
+
+void Devroom::Describe(TypeBuilder<Devroom>&) {}
+
+void Devroom::OnStart() { playerData = RES::PlayerData(); }
+
+void Devroom::EveryFrame() {
+  if (triggered || !playerData || playerData->currentHealth > 0) return;
+  triggered = true;
+  ReloadLater(this);
+}
+
+Task Devroom::ReloadLater(Handle<Devroom> self) {
+  Engine* engine = &self->engine();
+  co_await WaitMs(kReloadAfterMs);
+  // A room left before then (its marker gone with it) is not dragged back.
+  if (!self) co_return;
+  Log::Info("dev room: the player died, reloading \"" + engine->activeSceneName() + "\"");
+  engine->LoadScene(engine->activeSceneName());
 }
 
 }  // namespace Kavrel

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/core/engine_singleton.h"
+#include "platform/core/task.h"
 #include "platform/render/lights.h"
 #include "platform/ui/ui.h"
+#include "run/attack_system.h"
+#include "run/interaction_zone.h"
 
 namespace Kavrel {
 
@@ -80,6 +83,76 @@ class InventoryManager : public platform::Component {
   // The item asset of a record's ID, or none (with a log line) for an ID that is not a plain name
   // in the item folder or names no item.
   static std::shared_ptr<ItemSO> LoadItem(platform::Engine& e, const std::string& id);
+};
+
+// A circle that plays one pose on the player who has stood in it long enough.
+class AnimationZone : public InteractionZone {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.AnimationZone";
+  static void Describe(platform::TypeBuilder<AnimationZone>& t);
+
+  std::string animationName;
+  float fadeTime = 0.3f;
+  bool loop = false;  // authored, not read
+
+ protected:
+  void DoAction() override;
+};
+
+// A circle that plays a row of poses on the player, each held for its clip's length plus
+// `offsetTime`.
+class ComboZone : public InteractionZone {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.ComboZone";
+  static void Describe(platform::TypeBuilder<ComboZone>& t);
+
+  std::vector<ComboList> comboList;
+  float fadeTime = 0.3f;
+  float offsetTime = 0;
+  bool loop = false;  // authored, not read
+
+  // Fills in every entry's wait from the animator's clips. An entry no clip is named after cannot
+  // be timed: it is logged and left out of the returned row.
+  std::vector<ComboList> TimedEntries(const platform::Animator& animator);
+
+ protected:
+  void DoAction() override;
+
+ private:
+  static platform::Task Play(platform::Handle<ComboZone> self, platform::Handle<platform::Animator> animator,
+                             std::vector<ComboList> steps);
+};
+
+// The player's animator: on the player object or under it.
+platform::Animator* PlayerAnimator(platform::Object* player);
+
+// A marker hovering over whatever the horde chases (the player, or the car while driving), turning
+// slowly so that it catches the eye.
+class ContinousRotate : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.ContinousRotate";
+  static void Describe(platform::TypeBuilder<ContinousRotate>& t);
+
+  static constexpr float kHeight = 1.7f, kDegreesPerSecond = 50;
+
+  void EveryFrame() override;
+};
+
+// A development room starts over by itself 3 s after the player dies, once.
+class Devroom : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Kavrel.Devroom";
+  static void Describe(platform::TypeBuilder<Devroom>& t);
+
+  static constexpr int kReloadAfterMs = 3000;
+  bool triggered = false;
+
+  void OnStart() override;
+  void EveryFrame() override;
+
+ private:
+  static platform::Task ReloadLater(platform::Handle<Devroom> self);
+  std::shared_ptr<PlayerSO> playerData;
 };
 
 }  // namespace Kavrel

@@ -46,6 +46,10 @@ void RegisterRunTypes() {
   platform::Register<Kavrel::LightManager>();
   platform::Register<Kavrel::EnviManager>();
   platform::Register<Kavrel::InventoryManager>();
+  platform::Register<Kavrel::AnimationZone>();
+  platform::Register<Kavrel::ComboZone>();
+  platform::Register<Kavrel::ContinousRotate>();
+  platform::Register<Kavrel::Devroom>();
   platform::Register<Kavrel::ZombieManager>();
   platform::Register<Kavrel::Driving>();
   platform::Register<Kavrel::ControllerExtention>();

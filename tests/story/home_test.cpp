@@ -217,4 +217,25 @@ TEST_F(HomeScene, TheItemBagListsTheRecordsItemsWithTheirLevels) {
   EXPECT_EQ(content->children().size(), 2u);
 }
 
+// The real home's two circles that only dress the room: the pose, and the warm-up row of moves.
+TEST_F(HomeScene, StretchLaysThePlayerDownAndWarmUpPlaysTheMovesInOrder) {
+  OpenHome();
+  // The game's services switch the log off when they wake; the test reads it.
+  Log::SetEnabled(true);
+  Log::Clear();
+  StandIn("RealHome/ZoneStretch");
+  EXPECT_EQ(PoseOf(Player()), "LyingBack");
+
+  StandIn("RealHome/ZoneWarmUp", 0);
+  std::vector<std::string> seen;
+  const double end = engine->time().unscaledTime + 5;
+  while (engine->time().unscaledTime < end) {
+    engine->Frame(testkit::kFrame);
+    const std::string now = PoseOf(Player());
+    if (now != "Locomotive" && now != "LyingBack" && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Attack_1", "Attack_2", "Attack_3", "Sub_HeroLanding"}));
+  EXPECT_FALSE(Log::Contains("the player has no clip")) << "every warm-up move is one of the player's clips";
+}
+
 }  // namespace
