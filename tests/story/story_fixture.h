@@ -7,8 +7,8 @@
 #include <string>
 
 #include "combat/health_system.h"
-#include "platform/anim/animation.h"
 #include "hub/hub_fixture.h"
+#include "platform/anim/animation.h"
 #include "platform/core/engine.h"
 #include "story/exit_gate.h"
 #include "story/level_manager.h"
