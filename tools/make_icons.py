@@ -88,6 +88,16 @@ def circle(cr, x, y, r, fill, stroke=INK, width=LINE):
     fill_stroke(cr, fill, stroke, width)
 
 
+def outlined_stroke(cr, color, width, outline):
+    """Strokes the current path twice: a dark outline, then the colour inside it."""
+    cr.set_source_rgb(*INK)
+    cr.set_line_width(outline)
+    cr.stroke_preserve()
+    cr.set_source_rgb(*color)
+    cr.set_line_width(width)
+    cr.stroke()
+
+
 def line(cr, pts, color=INK, width=LINE):
     cr.move_to(*pts[0])
     for p in pts[1:]:
@@ -145,12 +155,7 @@ def bolt(cr, cx=50, cy=50, s=1.0, fill=GOLD):
 def crosshair(cr, cx=50, cy=50, r=28, fill=RED):
     cr.new_sub_path()
     cr.arc(cx, cy, r, 0, 2 * math.pi)
-    cr.set_source_rgb(*INK)
-    cr.set_line_width(LINE * 3)
-    cr.stroke_preserve()
-    cr.set_source_rgb(*fill)
-    cr.set_line_width(LINE * 1.4)
-    cr.stroke()
+    outlined_stroke(cr, fill, LINE * 1.4, LINE * 3)
     for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
         a = (cx + dx * (r - 12), cy + dy * (r - 12))
         b = (cx + dx * (r + 12), cy + dy * (r + 12))
@@ -558,12 +563,7 @@ def pause_bars(cr):
 def bow(cr):
     cr.move_to(32, 14)
     cr.curve_to(70, 26, 70, 74, 32, 86)
-    cr.set_source_rgb(*INK)
-    cr.set_line_width(LINE * 3)
-    cr.stroke_preserve()
-    cr.set_source_rgb(*WOOD)
-    cr.set_line_width(LINE * 1.4)
-    cr.stroke()
+    outlined_stroke(cr, WOOD, LINE * 1.4, LINE * 3)
     line(cr, [(32, 14), (32, 86)], LIGHT, LINE * 0.6)
     line(cr, [(20, 50), (84, 50)], INK, LINE * 1.1)
     poly(cr, [(84, 44), (94, 50), (84, 56)], STEEL, INK, 2)
@@ -696,12 +696,7 @@ def regen(cr):
     heart(cr, 50, 54, 22, RED)
     cr.new_sub_path()
     cr.arc(50, 50, 38, -math.pi * 0.9, math.pi * 0.4)
-    cr.set_source_rgb(*INK)
-    cr.set_line_width(LINE * 2.2)
-    cr.stroke_preserve()
-    cr.set_source_rgb(*GREEN)
-    cr.set_line_width(LINE)
-    cr.stroke()
+    outlined_stroke(cr, GREEN, LINE, LINE * 2.2)
     a = math.pi * 0.4
     tip = (50 + 38 * math.cos(a), 50 + 38 * math.sin(a))
     poly(cr, [(tip[0] + 10, tip[1] - 8), (tip[0] - 10, tip[1] + 8), (tip[0] - 8, tip[1] - 12)], GREEN, INK, 2.5)
@@ -754,12 +749,7 @@ def wrench(cr):
 def dodge(cr):
     cr.move_to(20, 80)
     cr.curve_to(20, 40, 50, 30, 74, 30)
-    cr.set_source_rgb(*INK)
-    cr.set_line_width(LINE * 3)
-    cr.stroke_preserve()
-    cr.set_source_rgb(*LIGHT)
-    cr.set_line_width(LINE * 1.2)
-    cr.stroke()
+    outlined_stroke(cr, LIGHT, LINE * 1.2, LINE * 3)
     poly(cr, [(70, 18), (88, 30), (70, 42)], LIGHT)
     for y in (58, 72):
         line(cr, [(44, y), (76, y)], LIGHT, LINE)
@@ -800,12 +790,7 @@ def wave(cr):
         cr.move_to(16, y)
         cr.curve_to(28, y - 12, 38, y - 12, 50, y)
         cr.curve_to(62, y + 12, 72, y + 12, 84, y)
-        cr.set_source_rgb(*INK)
-        cr.set_line_width(LINE * 2.6)
-        cr.stroke_preserve()
-        cr.set_source_rgb(*LIGHT)
-        cr.set_line_width(LINE)
-        cr.stroke()
+        outlined_stroke(cr, LIGHT, LINE, LINE * 2.6)
 
 
 def angry(cr):
