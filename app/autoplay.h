@@ -33,6 +33,7 @@
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "outpost_bot.h"
 
 namespace platform {
 class Engine;
@@ -112,7 +113,8 @@ class Autoplay {
 
  private:
   // Room: the room run "LevelScene"; Home: the story's home "MainWithUI", where the bot waits.
-  enum class Stage { Splash, Hub, Run, Room, Home };
+  // Outpost: the kit's boot scene and yard, where the outpost's bot plays.
+  enum class Stage { Splash, Hub, Run, Room, Home, Outpost };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
   // The hub's shops, in the order --spend visits them.
@@ -189,6 +191,7 @@ class Autoplay {
   std::optional<platform::Vec2> dragHeld_;
   std::optional<int> lastHealth_;
   platform::Handle<platform::Object> player_;  // the player, held between readings
+  OutpostBot outpost_;
   std::optional<int> exitCode_;
   std::string message_;
 };
