@@ -349,7 +349,10 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
     nextAction_ = now_ + kSteerPace;
     Object* player = e.FindWithTag("Player");
     const Vec2 want = outpost_.Step(e, now_);
-    Stick(e, player ? StickFor(*player, want) : Vec2(0));
+    // The yard's on-screen stick zeroes the input when it lets go, so the held direction is sent
+    // again each step rather than only on a change.
+    stick_ = Vec2(2);
+    Stick(e, player ? StickFor(*player, want) * glm::length(want) : Vec2(0));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/booting.h"
 #include "kit/gathering.h"
 #include "kit/interactables.h"
 #include "kit/inventory.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr double kGoalBound = 25, kUnloadStand = 10, kFillStand = 9, kPayStand = 12, kBuyStand = 2;
 constexpr double kDryFor = 20;    // a feeding zone that gave nothing is left alone this long
 constexpr float kThere = 0.35f;   // close enough to a place to stand
+constexpr float kSlowWithin = 1.5f, kSlowest = 0.15f;
+constexpr float kDoorKeep = 3.6f;  // from a door's middle
 constexpr float kBeside = 1.2f;   // from a source's middle, where the player stands to strike it
-constexpr double kStuckAfter = 1.2, kSidestepFor = 0.8;
+constexpr double kStuckAfter = 1.2, kSidestepFor = 0.4;
 
 Vec2 Flat(platform::Vec3 p) { return {p.x, p.z}; }
 Vec2 Unit(Vec2 v) {
@@ -78,7 +81,18 @@ Vec2 OutpostBot::Step(Engine& e, double now) {
     lastPos_ = p;
     return Vec2(0);
   }
-  return Unstick(now, p, Unit(to));
+  // Doors out of the yard (a scene loader, the story's door) push it away as it passes them.
+  Vec2 want = Unit(to);
+  auto keepOff = [&](platform::Component* door) {
+    const Vec2 away = p - Flat(door->object().position());
+    const float d = glm::length(away);
+    if (d < kDoorKeep) want += Unit(away) * (kDoorKeep - d) * 3.0f;
+  };
+  for (auto* d : e.FindObjectsOfType<Booting::SceneLoader>()) keepOff(d);
+  for (auto* d : e.FindObjectsOfType<Pellacore::TestScript>()) keepOff(d);
+  want = Unit(want);
+  // Slower near the place: a step of the bot is a metre at full speed.
+  return Unstick(now, p, want) * std::clamp(glm::length(to) / kSlowWithin, kSlowest, 1.0f);
 }
 
 Vec2 OutpostBot::Unstick(double now, Vec2 p, Vec2 want) {
@@ -91,7 +105,7 @@ Vec2 OutpostBot::Unstick(double now, Vec2 p, Vec2 want) {
     sidestep_ = -sidestep_;
     movedAt_ = now;
   }
-  if (now < sidestepUntil_) return Unit(Vec2(-want.y, want.x) * sidestep_ + want * 0.3f);
+  if (now < sidestepUntil_) return Unit(Vec2(-want.y, want.x) * sidestep_ + want * 0.3f) * 0.5f;
   return want;
 }
 

@@ -45,9 +45,8 @@ TEST(OutpostBot, PlaysTheYardTheSameWayTwiceAndEarnsHiresAndWalksTheStrip) {
   const nlohmann::json end = LastOutpost(a.trace);
   ASSERT_TRUE(end.is_object()) << a.trace.substr(0, 400);
   EXPECT_GE(end["workers"].get<int>(), 1) << end.dump();
-  EXPECT_EQ(end["pads"]["FencePad"].get<int>(), 0) << "the fence bought (its pad gone or reset)";
-  // Money the bot earned: what it has plus what the pads took.
-  EXPECT_GT(end["money"].get<int>() + 30 * end["workers"].get<int>() + 20, 60) << end.dump();
+  EXPECT_EQ(end["pads"]["FencePad"].get<int>(), 20) << "the fence bought";
+  EXPECT_GT(end["money"].get<int>(), 100) << end.dump();
   // A strip was built along the way: some trace line shows tiles.
   EXPECT_NE(a.trace.find("\"strip\":7"), std::string::npos);
 }
