@@ -62,6 +62,7 @@ void WorkerMover::Initialize(Vec3 loadPoint, Vec3 unloadPoint, float loadTime, f
 
 void WorkerMover::Resume() {
   SetEnabled(true);
+  _still = 0;
   if (_navMeshAgent) _navMeshAgent->SetDestination(_isCurrentDestinationLoad ? _loadPoint : _unloadPoint);
   Move(kWalk);
 }
@@ -78,11 +79,17 @@ bool WorkerMover::Arrived() const {
   if (a.pathPending()) return false;
   // An agent stops at its own stopping distance; one whose goal cannot be reached (or was refused)
   // has no path left to walk and stands as near as it got.
-  return a.remainingDistance() <= std::max(kArriveDistance, a.stoppingDistance) + 1e-3f || !a.hasPath();
+  return a.remainingDistance() <= std::max(kArriveDistance, a.stoppingDistance) + 1e-3f || !a.hasPath() ||
+         _still >= kStillFor;
 }
 
 void WorkerMover::EveryFrame() {
+  if (_navMeshAgent && !_navMeshAgent->pathPending() && glm::length(_navMeshAgent->velocity()) < kStillSpeed)
+    _still += engine().time().deltaTime;
+  else
+    _still = 0;
   if (!Arrived()) return;
+  _still = 0;
   const float wait = _isCurrentDestinationLoad ? _loadTime : _unloadTime;
   platform::Handle<WorkerMover> self(this);
   resume_.Kill();
@@ -145,6 +152,16 @@ void WorkerAssigner::Describe(platform::TypeBuilder<WorkerAssigner>& t) {
   t.Field("_loadTime", &WorkerAssigner::_loadTime, 0.0f, 3600.0f);
   t.Field("_unloadTime", &WorkerAssigner::_unloadTime, 0.0f, 3600.0f);
   t.Operation("Assign", &WorkerAssigner::Assign);
+}
+
+bool WorkerAssigner::OnMesh(Vec3 p) {
+  Vec3 nearest;
+  return engine().ServerOf<platform::NavServer>().SamplePosition(p, WorkerMover::kSnapDistance, &nearest);
+}
+
+void WorkerAssigner::OnStart() {
+  if (!OnMesh(_loadPoint)) platform::Log::Error(object().name + ": the load point is off the navigation mesh");
+  if (!OnMesh(_unloadTarget)) platform::Log::Error(object().name + ": the unload point is off the navigation mesh");
 }
 
 void WorkerAssigner::Assign() {

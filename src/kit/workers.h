@@ -32,6 +32,9 @@ class WorkerMover : public platform::Component, public Actors::IInteractor {
   static constexpr float kSnapDistance = 2;
   // The least distance left that counts as there: the agent itself stops at its stopping distance.
   static constexpr float kArriveDistance = 0.1f;
+  // An agent at the end of a path that cannot reach its goal stands still short of it: standing
+  // this long below kStillSpeed counts as there.
+  static constexpr float kStillFor = 0.5f, kStillSpeed = 0.05f;
 
   platform::Handle<platform::NavAgent> _navMeshAgent;
   platform::Handle<platform::Object> _humanoidAnimationManager;  // the object whose animator walks
@@ -46,6 +49,7 @@ class WorkerMover : public platform::Component, public Actors::IInteractor {
   // Zones trade with a worker only while it stands.
   bool IsInteractable() const override { return !enabled(); }
   bool Arrived() const;
+  float _still = 0;  // seconds the walking agent has stood still
 
   void OnWake() override;
   void EveryFrame() override;
@@ -83,6 +87,9 @@ class WorkerAssigner : public platform::Component {
   float _loadTime = 2, _unloadTime = 2;
 
   void Assign();
+  // A route point off the navigation mesh is reported as the scene starts, before anyone is hired.
+  void OnStart() override;
+  bool OnMesh(platform::Vec3 p);
 };
 
 }  // namespace Pellacore::Tamblewick::Workers

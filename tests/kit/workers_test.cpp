@@ -11,6 +11,8 @@
 #include "kit/workers.h"
 #include "kit_fixture.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_surface.h"
+#include "platform/physics/collider.h"
 
 namespace kittest {
 namespace {
@@ -49,6 +51,7 @@ class WorkersTest : public KitTest {
 
 TEST_F(WorkersTest, PayingTheHirePadHiresAWorkerThatWalksToItsLoadStopAndStandsThere) {
   Boot();
+  EXPECT_FALSE(platform::Log::Contains("off the navigation mesh")) << "the yard's route lies on its mesh";
   EXPECT_TRUE(manager->Employees().empty());
   Hire();
   ASSERT_EQ(manager->Employees().size(), 1u);
@@ -72,6 +75,12 @@ TEST_F(WorkersTest, PayingTheHirePadHiresAWorkerThatWalksToItsLoadStopAndStandsT
 
 TEST_F(WorkersTest, AWorkerArrivesWhateverItsStoppingDistanceAndWhereverItIsSent) {
   Boot();
+  // An island of the mesh, out of reach of the yard's ground (which ends at 20).
+  platform::Object* island = engine->CreateObject("Island");
+  island->SetPosition({27, -0.5f, 0});
+  island->AddComponent<platform::BoxCollider>()->size = {6, 1, 6};
+  island->AddComponent<platform::NavMeshSurface>()->BuildNavMesh();
+  RunFor(0.05);
   struct Case {
     const char* name;
     float stoppingDistance;
@@ -82,12 +91,13 @@ TEST_F(WorkersTest, AWorkerArrivesWhateverItsStoppingDistanceAndWhereverItIsSent
       {"a tenth", 0.1f, {-4, 0, -4}},
       {"half a metre", 0.5f, {-4, 0, -4}},
       {"a point far off the mesh", 0, {200, 0, 200}},
+      {"a point on the mesh out of reach", 0.1f, {27, 0, 0}},
   };
   for (const Case& c : cases) {
     Workers::WorkerMover* w = manager->AssignEmployee(*engine, c.load, {3, 0, 0}, 1, 1, {0, 0, 0});
     ASSERT_TRUE(w) << c.name;
     w->_navMeshAgent->stoppingDistance = c.stoppingDistance;
-    for (int i = 0; i < 150 && w->_stops == 0; ++i) RunFor(0.1);
+    for (int i = 0; i < 250 && w->_stops == 0; ++i) RunFor(0.1);
     EXPECT_EQ(w->_stops, 1) << c.name;
     EXPECT_FALSE(w->_isCurrentDestinationLoad) << c.name << ": next, the unload point";
     engine->Destroy(&w->object());
