@@ -21,11 +21,11 @@ using platform::Vec2;
 namespace {
 // Seconds a goal may take before the bot gives up on it, and how long it stands at a place.
 constexpr double kGoalBound = 25, kUnloadStand = 10, kFillStand = 9, kPayStand = 12, kBuyStand = 2;
-constexpr double kDryFor = 20;    // a feeding zone that gave nothing is left alone this long
-constexpr float kThere = 0.35f;   // close enough to a place to stand
+constexpr double kDryFor = 20;  // a feeding zone that gave nothing is left alone this long
+constexpr float kThere = 0.35f;  // close enough to a place to stand
 constexpr float kSlowWithin = 1.5f, kSlowest = 0.15f;
 constexpr float kDoorKeep = 3.6f;  // from a door's middle
-constexpr float kBeside = 1.2f;   // from a source's middle, where the player stands to strike it
+constexpr float kBeside = 1.2f;  // from a source's middle, where the player stands to strike it
 constexpr double kStuckAfter = 1.2, kSidestepFor = 0.4;
 
 Vec2 Flat(platform::Vec3 p) { return {p.x, p.z}; }
@@ -194,7 +194,8 @@ void OutpostBot::Choose(Engine& e, double now, Object& player) {
   if (shop) return go(Goal::Buy, shop, Flat(shop->position()));
 
   if (now - lastStrip_ >= kStripEvery && now > 20)
-    if (Object* gate = nearest(e.FindObjectsOfType<LevelGeneration::LevelGenerationTrigger>(), [](auto&) { return true; })) {
+    if (Object* gate =
+            nearest(e.FindObjectsOfType<LevelGeneration::LevelGenerationTrigger>(), [](auto&) { return true; })) {
       lastStrip_ = now;
       go(Goal::Strip, gate, Flat(gate->position()));
       countAtStart_ = 0;
@@ -202,12 +203,12 @@ void OutpostBot::Choose(Engine& e, double now, Object& player) {
     }
 
   // A machine's output first (it may be empty), then the nearest whole source.
-  Object* feed = nearest(e.FindObjectsOfType<Interactables::InventoryFeedingZone>(),
-                         [&](Interactables::InventoryFeedingZone& z) {
-                           for (auto& d : dry_)
-                             if (d.first.get() == &z.object()) return false;
-                           return z._pickableProvider && carrier.CanTakePickable(z._pickableProvider->ProductType());
-                         });
+  Object* feed =
+      nearest(e.FindObjectsOfType<Interactables::InventoryFeedingZone>(), [&](Interactables::InventoryFeedingZone& z) {
+        for (auto& d : dry_)
+          if (d.first.get() == &z.object()) return false;
+        return z._pickableProvider && carrier.CanTakePickable(z._pickableProvider->ProductType());
+      });
   if (feed && !full) return go(Goal::Fill, feed, Flat(feed->position()));
   Object* source = nearest(e.FindObjectsOfType<Gathering::GatherableSource>(), [&](Gathering::GatherableSource& s) {
     return !s.Depleted && !s.object().parent() && carrier.CanTakePickable(Output(s));

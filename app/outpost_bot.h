@@ -34,9 +34,9 @@ class OutpostBot {
   Goal goal_ = Goal::None;
   platform::Handle<platform::Object> target_;
   platform::Vec2 standAt_{0};
-  double since_ = 0;       // when the goal was chosen
+  double since_ = 0;  // when the goal was chosen
   double arrivedAt_ = -1;  // when the player reached its place
-  int countAtStart_ = 0;   // the pad's firings, or the goods held, as the goal began
+  int countAtStart_ = 0;  // the pad's firings, or the goods held, as the goal began
   double lastStrip_ = -1e9;
   // Feeding zones that gave nothing lately, and when they may be tried again.
   std::vector<std::pair<platform::Handle<platform::Object>, double>> dry_;

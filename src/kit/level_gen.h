@@ -68,7 +68,7 @@ class LevelGenerator : public platform::Asset {
   static constexpr const char* kTypeName = "Pellacore.Tamblewick.LevelGeneration.LevelGenerator";
   static void Describe(platform::TypeBuilder<LevelGenerator>& t);
   std::vector<std::shared_ptr<LevelGeneratorDefinition>> _data;  // index: level
-  std::string _townPortal;                                       // template path
+  std::string _townPortal;  // template path
   platform::Handle<platform::Object> _levelEntrance;
   // Every tile and portal of the current strip (the groups go with their tiles). A strip freed with
   // its scene leaves at the next look.

@@ -86,8 +86,7 @@ bool WorkerMover::Arrived() const {
 void WorkerMover::EveryFrame() {
   if (_navMeshAgent && !_navMeshAgent->pathPending() && glm::length(_navMeshAgent->velocity()) < kStillSpeed)
     _still += engine().time().deltaTime;
-  else
-    _still = 0;
+  else _still = 0;
   if (!Arrived()) return;
   _still = 0;
   const float wait = _isCurrentDestinationLoad ? _loadTime : _unloadTime;
