@@ -26,6 +26,8 @@
 // home into the room run, from the real home to sleep), fights the room runs, lets itself be killed
 // where the story wants a death (stage 3), taps through the unlock presentation and ends in the
 // home once the tutorial is over (stage 8).
+//
+// In the kit's outpost ("OutpostBoot", then "Outpost") the outpost's bot (outpost_bot.h) steers.
 #include <optional>
 #include <string>
 #include <vector>
