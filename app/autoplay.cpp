@@ -300,6 +300,7 @@ Autoplay::Stage Autoplay::StageOf(const std::string& scene) {
   if (scene == "NewHome") return Stage::Hub;
   if (scene == "LevelScene") return Stage::Room;
   if (scene == "MainWithUI") return Stage::Home;
+  if (scene == "OutpostBoot" || scene == "Outpost") return Stage::Outpost;
   if (scene.empty() || scene.front() == '_') return Stage::Splash;  // the first scene and its guard
   return Stage::Run;
 }
@@ -344,6 +345,15 @@ void Autoplay::BeforeFrame(Engine& e, double frameEnd) {
   else if (stage_ == Stage::Run) Play(e, now_);
   else if (stage_ == Stage::Room) Room(e, now_);
   else if (stage_ == Stage::Home && options_.story) Home(e, now_);
+  else if (stage_ == Stage::Outpost && now_ >= nextAction_) {
+    nextAction_ = now_ + kSteerPace;
+    Object* player = e.FindWithTag("Player");
+    const Vec2 want = outpost_.Step(e, now_);
+    // The yard's on-screen stick zeroes the input when it lets go, so the held direction is sent
+    // again each step rather than only on a change.
+    stick_ = Vec2(2);
+    Stick(e, player ? StickFor(*player, want) * glm::length(want) : Vec2(0));
+  }
 }
 
 void Autoplay::Room(Engine& e, double now) {
@@ -988,6 +998,11 @@ void Autoplay::AfterFrame(Engine& e) {
       if (lastHealth_ && *r.health < *lastHealth_) run.damageTaken += *lastHealth_ - *r.health;
       lastHealth_ = r.health;
     }
+  }
+  // The outpost has no end of its own: its session lasts the run's bound (or --seconds) and ends well.
+  if (stage_ == Stage::Outpost) {
+    if (now_ - stageStart_ > kRunBound) Fail(0, "");
+    return;
   }
   const double bound = stage_ == Stage::Run || stage_ == Stage::Room ? kRunBound : kMenuBound;
   if (now_ - stageStart_ > bound)

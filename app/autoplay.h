@@ -26,6 +26,8 @@
 // home into the room run, from the real home to sleep), fights the room runs, lets itself be killed
 // where the story wants a death (stage 3), taps through the unlock presentation and ends in the
 // home once the tutorial is over (stage 8).
+//
+// In the kit's outpost ("OutpostBoot", then "Outpost") the outpost's bot (outpost_bot.h) steers.
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "outpost_bot.h"
 
 namespace platform {
 class Engine;
@@ -112,7 +115,8 @@ class Autoplay {
 
  private:
   // Room: the room run "LevelScene"; Home: the story's home "MainWithUI", where the bot waits.
-  enum class Stage { Splash, Hub, Run, Room, Home };
+  // Outpost: the kit's boot scene and yard, where the outpost's bot plays.
+  enum class Stage { Splash, Hub, Run, Room, Home, Outpost };
   static Stage StageOf(const std::string& scene);
   void Hub(platform::Engine& e, double now);
   // The hub's shops, in the order --spend visits them.
@@ -189,6 +193,7 @@ class Autoplay {
   std::optional<platform::Vec2> dragHeld_;
   std::optional<int> lastHealth_;
   platform::Handle<platform::Object> player_;  // the player, held between readings
+  OutpostBot outpost_;
   std::optional<int> exitCode_;
   std::string message_;
 };

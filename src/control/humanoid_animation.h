@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "kit/gathering.h"
+#include "kit/workers.h"
 #include "platform/anim/animation.h"
 
 namespace Pellacore::Tamblewick::Actors {
 
-class HumanoidAnimationManager : public platform::Component, public Tamblewick::Gathering::IWorkAnimator {
+class HumanoidAnimationManager : public platform::Component,
+                                 public Tamblewick::Gathering::IWorkAnimator,
+                                 public Tamblewick::Workers::IMoveAnimator {
  public:
   static constexpr const char* kTypeName = "Pellacore.Tamblewick.Actors.HumanoidAnimationManager";
   static void Describe(platform::TypeBuilder<HumanoidAnimationManager>& t);
@@ -26,7 +29,7 @@ class HumanoidAnimationManager : public platform::Component, public Tamblewick::
   void OnWake() override;
 
   void PlayMove(platform::Vec2 moveVector);
-  void PlayMove(float moveMagnitude);
+  void PlayMove(float moveMagnitude) override;
   void PlayAnimation(std::string_view animationName, float timeFade = 0.1f);
   // The speed first, so the interaction starts at its own speed.
   void PlayInteraction(int type, float speed) override;

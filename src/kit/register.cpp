@@ -7,9 +7,11 @@
 #include "kit/helpers.h"
 #include "kit/interactables.h"
 #include "kit/inventory.h"
+#include "kit/level_gen.h"
 #include "kit/pickables.h"
 #include "kit/pools.h"
 #include "kit/processors.h"
+#include "kit/workers.h"
 #include "platform/core/engine.h"
 
 namespace holdout {
@@ -58,6 +60,16 @@ void RegisterKitTypes() {
   platform::Register<Interactables::GatheringToolSeller>();
   platform::Register<Processors::Sellers::SellerFloatingTextDefinition>();
   platform::Register<Processors::Sellers::PickableSellerFloatingText>();
+  platform::Register<Workers::WorkerMover>();
+  platform::Register<Workers::WorkerManager>();
+  platform::Register<Workers::WorkerAssigner>();
+  platform::Register<LevelGeneration::Group>();
+  platform::Register<LevelGeneration::SpawnableGroup>();
+  platform::Register<LevelGeneration::LevelGeneratorDefinition>();
+  platform::Register<LevelGeneration::LevelGenerator>();
+  platform::Register<LevelGeneration::Tile>();
+  platform::Register<LevelGeneration::Portal>();
+  platform::Register<LevelGeneration::LevelGenerationTrigger>();
 }
 
 void RegisterOutpostTraceField(platform::Engine& engine);
@@ -94,10 +106,12 @@ void RegisterOutpostTraceField(platform::Engine& engine) {
     platform::Json pads = platform::Json::object();
     for (auto* u : e->FindObjectsOfType<Interactables::Unlocker>(true)) pads[u->object().name] = u->_collectedResource;
     auto money = e->assets().Load<Data::IntVariable>("Kit/Money");
+    auto workers = e->assets().Load<Workers::WorkerManager>("Kit/Workers/Manager");
+    auto strip = e->assets().Load<LevelGeneration::LevelGenerator>("Kit/Strip/Generator");
     return platform::Json{{"money", money ? money->RuntimeValue() : 0},
                           {"carried", carried},
-                          {"workers", 0},
-                          {"strip", 0},
+                          {"workers", workers ? static_cast<int>(workers->Employees().size()) : 0},
+                          {"strip", strip ? strip->Tiles() : 0},
                           {"pads", std::move(pads)}};
   });
 }
