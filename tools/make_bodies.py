@@ -115,6 +115,15 @@ def strike(state, arm, other, turn):
                 ch("torso", [(0, 0), (0.3, -6), (0.65, 12), (1, 0)], rotate="x"))
 
 
+def shot(clip, kick):
+    """Both arms raised at the target (the right on the grip, the left under it) and a recoil."""
+    return dict(pose("Attack_1",
+                     ch("armR", [(0, -70), (0.2, -70 - kick), (1, -70)], rotate="x"),
+                     ch("armL", [(0, -62), (0.2, -62 - kick), (1, -62)], rotate="x"),
+                     ch("armL", [(0, 28), (1, 28)], rotate="y"),
+                     ch("torso", [(0, 0), (0.2, -kick / 2), (1, 0)], rotate="x")), clip=clip)
+
+
 def fall(direction, seconds_to_ground=0.6):
     """The whole body goes over about its feet (forward for +1, backward for -1) and lies there."""
     return [ch("*", [(0, 0), (seconds_to_ground, 90 * direction), (1, 90 * direction)], rotate="x"),
@@ -134,6 +143,9 @@ SURVIVOR_POSES = {"type": "PoseSet", "poses": [
          ch("armL", [(0, 20), (0.3, 55), (1, 40)], rotate="x"), ch("armR", [(0, 20), (0.3, 55), (1, 40)], rotate="x"),
          ch("legL", [(0, 0), (0.3, -45), (1, -20)], rotate="x"), ch("legR", [(0, 0), (0.3, 30), (1, 15)], rotate="x")),
     strike("Attack_1", "armR", "armL", 25),
+    # A gun's shot plays in the first strike's state: the arms held out at the target, a kick.
+    shot("Gun_Shoot_Attack_1", 8),
+    shot("Heavy_Shoot_Attack_1", 14),
     strike("Attack_2", "armL", "armR", -25),
     pose("Attack_3",
          ch("armL", [(0, -20), (0.4, -170), (0.7, -60), (1, -40)], rotate="x"),

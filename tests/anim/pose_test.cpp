@@ -101,6 +101,19 @@ TEST_F(PoseTest, ACrossFadeBlendsTheStateFadingOutWithTheNewOne) {
   EXPECT_EQ(Part(kWhole), PartPose{});
 }
 
+TEST_F(PoseTest, AnOverridesClipTakesThePoseWrittenForItOverItsStates) {
+  ASSERT_TRUE(anim->Play("Attack"));
+  Seconds(0.3f);
+  EXPECT_NEAR(Part(kArmR).angles.x, -90, 1e-3f);
+  // The brute's override swaps the attack's clip and keeps the state: its own pose applies.
+  anim->SetController(engine.assets().Load<RuntimeController>("Anim/ZombieBrute"));
+  ASSERT_TRUE(anim->Play("Attack"));
+  Seconds(0.3f);
+  ASSERT_EQ(anim->currentClip()->name, "Brute_Smash");
+  EXPECT_NEAR(Part(kArmR).angles.x, 45, 1e-3f);
+  EXPECT_EQ(Part(kWhole), PartPose{}) << "nothing of the state's other pose";
+}
+
 TEST_F(PoseTest, SamplingChangesNothingAndNamesNoPartTwice) {
   // A channel for a part the model lacks is left out of the binding rather than posing another.
   EXPECT_EQ(binding.parts[size_t(set->IndexOf("Hit"))][1], PoseBinding::kMissing);

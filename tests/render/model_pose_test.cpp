@@ -83,7 +83,7 @@ TEST(ModelPose, AModelRefusesPosesForPartsItLacksOrCannotTurn) {
   ch.part = "tail";
   ch.rotate = "x";
   ch.keys = {{0, 10}};
-  poses->poses = {StatePose{"Walk", {ch}}};
+  poses->poses = {StatePose{"Walk", "", {ch}}};
   poses->OnLoaded();
   EXPECT_THROW(Body(poses), ContentError);
   poses->poses[0].channels[0].part = "hat";  // there, but without a pivot
@@ -107,7 +107,7 @@ TEST_F(RenderTest, ADrawnBodyTakesItsPoseFromTheAnimatorAboveIt) {
   raise.part = "arm";
   raise.rotate = "x";
   raise.keys = {{0, 90}};
-  poses->poses = {StatePose{"Raise", {raise}}};
+  poses->poses = {StatePose{"Raise", "", {raise}}};
   poses->OnLoaded();
 
   Object* zombie = Make("Zombie");

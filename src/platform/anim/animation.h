@@ -169,9 +169,11 @@ class AnimatorOverride : public RuntimeController {
 
 class AnimationServer;
 
-// One state as an animator shows it: none, or the state at a normalized time in its clip.
+// One state as an animator shows it: none, or the state at a normalized time in its clip (the
+// override's, where one replaces it; none for a state without a clip).
 struct AnimPlayback {
   const AnimState* state = nullptr;
+  const AnimClip* clip = nullptr;
   float normalizedTime = 0;
   bool loop = false;
 };

@@ -413,8 +413,8 @@ AnimPlayback Animator::playing() const {
   auto [impl, s] = RefOf(*this, slot_);
   if (!s.graph || s.state < 0) return {};
   int c = s.graph->states[size_t(s.state)].clipIndex;
-  return {&s.graph->states[size_t(s.state)], float(s.time / impl.Length(s, s.state)),
-          c >= 0 && (*s.clips)[size_t(c)].loop};
+  const AnimClip* clip = c >= 0 ? &(*s.clips)[size_t(c)] : nullptr;
+  return {&s.graph->states[size_t(s.state)], clip, float(s.time / impl.Length(s, s.state)), clip && clip->loop};
 }
 
 AnimPlayback Animator::fadingOut() const {
@@ -422,8 +422,8 @@ AnimPlayback Animator::fadingOut() const {
   auto [impl, s] = RefOf(*this, slot_);
   if (!s.graph || s.from < 0) return {};
   int c = s.graph->states[size_t(s.from)].clipIndex;
-  return {&s.graph->states[size_t(s.from)], float(s.fromTime / impl.Length(s, s.from)),
-          c >= 0 && (*s.clips)[size_t(c)].loop};
+  const AnimClip* clip = c >= 0 ? &(*s.clips)[size_t(c)] : nullptr;
+  return {&s.graph->states[size_t(s.from)], clip, float(s.fromTime / impl.Length(s, s.from)), clip && clip->loop};
 }
 
 float Animator::PeekFloat(int id) const {

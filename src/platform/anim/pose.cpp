@@ -63,6 +63,7 @@ float PoseChannel::At(float t) const {
 
 void StatePose::Describe(TypeBuilder<StatePose>& t) {
   t.Field("state", &StatePose::state);
+  t.Field("clip", &StatePose::clip);
   t.Field("channels", &StatePose::channels);
 }
 
@@ -74,7 +75,9 @@ void PoseSet::OnLoaded() {
     std::string where = At("poses", i);
     if (p.state.empty()) Fail(*this, where + ".state", "a pose needs the state it poses");
     for (size_t k = 0; k < i; ++k)
-      if (poses[k].state == p.state) Fail(*this, where + ".state", "two poses are for \"" + p.state + "\"");
+      if (poses[k].state == p.state && poses[k].clip == p.clip)
+        Fail(*this, where + ".state",
+             "two poses are for \"" + p.state + "\"" + (p.clip.empty() ? "" : " and " + p.clip));
     for (size_t c = 0; c < p.channels.size(); ++c) {
       PoseChannel& ch = p.channels[c];
       std::string at = where + "." + At("channels", c);
@@ -95,14 +98,18 @@ void PoseSet::OnLoaded() {
   }
 }
 
-int PoseSet::IndexOf(std::string_view state) const {
-  for (size_t i = 0; i < poses.size(); ++i)
-    if (poses[i].state == state) return int(i);
-  return -1;
+int PoseSet::IndexOf(std::string_view state, std::string_view clip) const {
+  int any = -1;
+  for (size_t i = 0; i < poses.size(); ++i) {
+    if (poses[i].state != state) continue;
+    if (poses[i].clip.empty()) any = int(i);
+    else if (poses[i].clip == clip) return int(i);
+  }
+  return any;
 }
 
-const StatePose* PoseSet::Find(std::string_view state) const {
-  int i = IndexOf(state);
+const StatePose* PoseSet::Find(std::string_view state, std::string_view clip) const {
+  int i = IndexOf(state, clip);
   return i >= 0 ? &poses[size_t(i)] : nullptr;
 }
 
@@ -146,9 +153,11 @@ void PoseSet::Sample(const Animator& animator, const PoseBinding& binding, BodyP
   if (!now.state) return;
   AnimPlayback before = animator.fadingOut();
   float w = before.state ? std::clamp(animator.fadeWeight(), 0.0f, 1.0f) : 1.0f;
-  Add(IndexOf(now.state->name), animator, PassTime(now.normalizedTime, now.loop), w, binding, out);
+  auto clipName = [](const AnimPlayback& p) { return p.clip ? std::string_view(p.clip->name) : std::string_view(); };
+  Add(IndexOf(now.state->name, clipName(now)), animator, PassTime(now.normalizedTime, now.loop), w, binding, out);
   if (before.state)
-    Add(IndexOf(before.state->name), animator, PassTime(before.normalizedTime, before.loop), 1 - w, binding, out);
+    Add(IndexOf(before.state->name, clipName(before)), animator, PassTime(before.normalizedTime, before.loop), 1 - w,
+        binding, out);
 }
 
 }  // namespace platform

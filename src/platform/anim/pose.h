@@ -19,6 +19,8 @@
 //   - `scaleBy` names a float parameter of the animator that scales the channel, clamped to 0..1
 //     (the stick's push: still, a walk, a run in the one locomotion state).
 //   - The part "*" is the whole body, turned about the model's origin (a fall on death).
+//   - A pose may also name a `clip`: it then poses its state only while the state plays that clip
+//     (an override's: a gun's shot in the state where a bat swings), before the state's own pose.
 //   - A cross-fade blends the state fading out and the current one by the fade's weight; a state
 //     the set has no pose for leaves the body at rest.
 #include <span>
@@ -53,6 +55,7 @@ struct PoseChannel {
 
 struct StatePose {
   std::string state;
+  std::string clip;  // or empty: any clip of the state
   std::vector<PoseChannel> channels;
   static void Describe(TypeBuilder<StatePose>& t);
 };
@@ -90,8 +93,9 @@ class PoseSet : public Asset {
   // Checks axes and keys; a fault is a ContentError naming the file and place.
   void OnLoaded() override;
 
-  const StatePose* Find(std::string_view state) const;
-  int IndexOf(std::string_view state) const;
+  // The pose for a state playing a clip: the one for both, else the state's own, else none.
+  const StatePose* Find(std::string_view state, std::string_view clip = {}) const;
+  int IndexOf(std::string_view state, std::string_view clip = {}) const;
   // Matches the channels to the parts named `partNames` (in the model's order).
   PoseBinding Bind(std::span<const std::string_view> partNames) const;
   // The pose of the animator now: its current state at its normalized time, blended with the
