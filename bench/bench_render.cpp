@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/anim/animation.h"
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -226,6 +227,41 @@ void BM_CollectFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_CollectFrame)->Unit(benchmark::kMicrosecond);
+
+// A horde of 100 zombie bodies (the game's Walker: 8 parts) walking in front of the camera, posed
+// by their animators (1) or drawn as authored (0): the difference over 100 is a drawn body's pose.
+void BM_CollectBodies(benchmark::State& state) {
+  EngineConfig config = Config();
+  config.contentRoot = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "content";
+  Engine engine(config);
+  auto model = engine.assets().Load<Model>("Models/Zombie/Walker");
+  auto controller = engine.assets().Load<RuntimeController>("Anim/Zombie");
+  Object* cam = engine.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->SetPosition({0, 14, -14});
+  cam->LookAt({0, 0, 0});
+  const bool posed = state.range(0) != 0;
+  for (int i = 0; i < 100; ++i) {
+    Object* zombie = engine.CreateObject("Zombie");
+    zombie->SetPosition({static_cast<float>(i % 10) - 5, 0, static_cast<float>(i / 10) - 5});
+    auto* animator = zombie->AddComponent<Animator>();
+    animator->SetController(controller);
+    animator->SetBool("Move", true);
+    animator->SetEnabled(posed);
+    engine.CreateObject("Body", zombie)->AddComponent<ModelRenderer>()->model = model;
+  }
+  engine.Frame(0.37f);  // into the walk, past its fade
+  auto view = FindView(engine, engine.screenSize());
+  FrameData frame;
+  RenderWorld& world = engine.ServerOf<RenderWorld>();
+  for (auto _ : state) {
+    world.Collect(*view, frame);
+    benchmark::DoNotOptimize(frame.instances);
+  }
+  state.counters["drawn"] = static_cast<double>(frame.instances);
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_CollectBodies)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The UI's triangles for a frame, headless: the draw list, the layout of every text, slices and
 // fills.

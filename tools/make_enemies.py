@@ -1,76 +1,84 @@
 #!/usr/bin/env python3
-"""Writes the horde's content: the zombie models (sickly greens and greys; the bosses larger and
-red-tinted), their animator controllers with the clip events that drive the strikes, the hit
+"""Writes the horde's content: the zombie models (sickly skins, each kind in its own rags, on the jointed bodies
+that Poses/Zombie moves; the bosses larger, red-tinted, horned or crowned and ringed), their animator controllers with the clip events that drive the strikes, the hit
 boxes, shots and markers of the special attacks, one template per kind of zombie, and the enemy
 collections. Run it again after changing a zombie here."""
 
 import content_gen
-from content_gen import part, write
+from content_gen import joint, limb, part, trunk, write
 
 
 # ---- Models ----
 
 def zombie_model(skin, shirt, pants, eyes="#e8f060", extra=()):
-    """A hunched body leaning forward with its arms held out: readable from above as a zombie."""
-    return {"type": "Model", "parts": [
-        part("legL", "box", [-0.14, 0.42, 0], [0.2, 0.84, 0.26], pants),
-        part("legR", "box", [0.14, 0.42, 0.05], [0.2, 0.84, 0.26], pants),
-        part("body", "capsule", [0, 1.12, 0.06], [0.6, 0.48, 0.4], shirt, rot=[12, 0, 0]),
-        part("head", "sphere", [0, 1.66, 0.16], [0.4, 0.4, 0.4], skin),
-        part("eyeL", "box", [-0.09, 1.7, 0.35], [0.07, 0.05, 0.02], eyes, emission="#807000"),
-        part("eyeR", "box", [0.09, 1.7, 0.35], [0.07, 0.05, 0.02], eyes, emission="#807000"),
-        part("armL", "box", [-0.36, 1.25, 0.38], [0.14, 0.14, 0.62], skin),
-        part("armR", "box", [0.36, 1.22, 0.4], [0.14, 0.14, 0.62], skin),
-    ] + list(extra)}
+    """A hunched body leaning forward with its arms held out: readable from above as a zombie. Its
+    joints are the survivors' (tools/make_bodies.py writes the pose set that moves both); `extra`
+    are (parent part, part) pairs, the marks of the kind."""
+    return {"type": "Model", "poses": "Poses/Zombie", "parts": [
+        trunk("torso", "capsule", [0, 0.86, 0], 0.68, 0.58, 0.4, shirt, lean=24),
+        joint(part("head", "sphere", [0, 1.62, 0.3], [0.4, 0.4, 0.4], skin), "torso", [0, 1.46, 0.26]),
+        joint(part("eyeL", "box", [-0.09, 1.66, 0.49], [0.07, 0.05, 0.02], eyes, emission="#807000"), "head"),
+        joint(part("eyeR", "box", [0.09, 1.66, 0.49], [0.07, 0.05, 0.02], eyes, emission="#807000"), "head"),
+        limb("armL", "box", [-0.34, 1.38, 0.18], 0.66, 0.14, skin, "torso", tilt=82, spread=4),
+        limb("armR", "box", [0.34, 1.36, 0.2], 0.66, 0.14, skin, "torso", tilt=76, spread=-4),
+        limb("legL", "box", [-0.14, 0.86, 0], 0.86, 0.2, pants, spread=-3),
+        limb("legR", "box", [0.14, 0.86, 0.04], 0.86, 0.2, pants, spread=3),
+    ] + [joint(p, parent) for parent, p in extra]}
+
+
+def boss_marks(color):
+    """What sets a boss apart from its horde at a glance: a glowing ring at its feet."""
+    return [(None, part("ring", "cylinder", [0, 0.02, 0], [1.6, 0.01, 1.6], color + "90", emission=color,
+                        shadows=False))]
 
 
 MODELS = {
     "Walker": zombie_model("#7c9466", "#4d5e3f", "#3a3f46"),
-    "Runner": zombie_model("#8aa070", "#6b7463", "#2f3338", eyes="#f4ff70"),
+    "Runner": zombie_model("#a0b070", "#7a6a48", "#2f3338", eyes="#f4ff70", extra=[
+        ("torso", part("rag", "box", [0, 0.92, 0.12], [0.5, 0.16, 0.38], "#5a4a30"))]),
     "Charger": zombie_model("#5f7a4a", "#3f4a36", "#30343a", extra=[
-        part("hump", "sphere", [0, 1.45, -0.12], [0.75, 0.5, 0.55], "#4a5e3a"),
-        part("hornL", "cone", [-0.16, 1.9, 0.2], [0.08, 0.2, 0.08], "#c8c8b0"),
-        part("hornR", "cone", [0.16, 1.9, 0.2], [0.08, 0.2, 0.08], "#c8c8b0")]),
-    "Spinner": zombie_model("#86996c", "#59604f", "#3a3f46", extra=[
-        part("bladeL", "box", [-0.62, 1.2, 0.3], [0.5, 0.05, 0.12], "#a9b0b8"),
-        part("bladeR", "box", [0.62, 1.2, 0.3], [0.5, 0.05, 0.12], "#a9b0b8")]),
-    "Shooter": zombie_model("#7f8f70", "#505a58", "#3a3f46", eyes="#b8ff60", extra=[
-        part("sac", "sphere", [0, 1.42, 0.34], [0.32, 0.3, 0.3], "#a8d050", emission="#304010")]),
-    "Spreader": zombie_model("#8a9a72", "#5a6450", "#3a3f46", eyes="#b8ff60", extra=[
-        part("pustuleL", "sphere", [-0.22, 1.35, 0.28], [0.2, 0.2, 0.2], "#b0d858", emission="#304010"),
-        part("pustuleR", "sphere", [0.22, 1.35, 0.28], [0.2, 0.2, 0.2], "#b0d858", emission="#304010"),
-        part("pustuleM", "sphere", [0, 1.05, 0.3], [0.2, 0.2, 0.2], "#b0d858", emission="#304010")]),
-    "MeteorCaster": zombie_model("#889480", "#4e5a60", "#30343a", eyes="#ff9040", extra=[
-        part("hood", "cone", [0, 1.95, 0.12], [0.46, 0.4, 0.46], "#3e4a50"),
-        part("ember", "sphere", [0.4, 1.5, 0.62], [0.16, 0.16, 0.16], "#ff8030", emission="#a03000")]),
-    "Summoner": zombie_model("#909c88", "#5a5060", "#30343a", eyes="#d080ff", extra=[
-        part("hood", "cone", [0, 1.95, 0.12], [0.46, 0.4, 0.46], "#4a4452"),
-        part("staff", "cylinder", [0.45, 1.0, 0.4], [0.06, 1.0, 0.06], "#6a5a48")]),
+        ("torso", part("hump", "sphere", [0, 1.4, -0.02], [0.78, 0.52, 0.58], "#4a5e3a")),
+        ("head", part("hornL", "cone", [-0.16, 1.86, 0.34], [0.08, 0.2, 0.08], "#c8c8b0")),
+        ("head", part("hornR", "cone", [0.16, 1.86, 0.34], [0.08, 0.2, 0.08], "#c8c8b0"))]),
+    "Spinner": zombie_model("#86996c", "#4f5a6a", "#3a3f46", extra=[
+        ("armL", part("bladeL", "box", [-0.4, 1.28, 0.86], [0.06, 0.12, 0.56], "#a9b0b8")),
+        ("armR", part("bladeR", "box", [0.4, 1.22, 0.86], [0.06, 0.12, 0.56], "#a9b0b8"))]),
+    "Shooter": zombie_model("#7f8f70", "#3f6a60", "#3a3f46", eyes="#b8ff60", extra=[
+        ("torso", part("sac", "sphere", [0, 1.3, 0.42], [0.34, 0.32, 0.3], "#a8d050", emission="#304010"))]),
+    "Spreader": zombie_model("#8a9a72", "#6a6a3a", "#3a3f46", eyes="#b8ff60", extra=[
+        ("torso", part("pustuleL", "sphere", [-0.22, 1.3, 0.36], [0.2, 0.2, 0.2], "#b0d858", emission="#304010")),
+        ("torso", part("pustuleR", "sphere", [0.22, 1.3, 0.36], [0.2, 0.2, 0.2], "#b0d858", emission="#304010")),
+        ("torso", part("pustuleM", "sphere", [0, 1.02, 0.3], [0.2, 0.2, 0.2], "#b0d858", emission="#304010"))]),
+    "MeteorCaster": zombie_model("#889480", "#6a4a3a", "#30343a", eyes="#ff9040", extra=[
+        ("head", part("hood", "cone", [0, 1.9, 0.28], [0.46, 0.4, 0.46], "#3e4a50")),
+        ("armR", part("ember", "sphere", [0.34, 1.22, 0.86], [0.18, 0.18, 0.18], "#ff8030", emission="#a03000"))]),
+    "Summoner": zombie_model("#909c88", "#55406a", "#30343a", eyes="#d080ff", extra=[
+        ("head", part("hood", "cone", [0, 1.9, 0.28], [0.46, 0.4, 0.46], "#4a4452")),
+        ("armR", part("staff", "cylinder", [0.36, 1.1, 0.82], [0.06, 0.9, 0.06], "#6a5a48"))]),
     "ArmedGunner": zombie_model("#76866a", "#4a5040", "#2f3338", extra=[
-        part("vest", "box", [0, 1.15, 0.12], [0.64, 0.46, 0.44], "#3c4235"),
-        part("rifle", "box", [0.28, 1.25, 0.72], [0.08, 0.1, 0.8], "#23262a")]),
+        ("torso", part("vest", "box", [0, 1.16, 0.16], [0.64, 0.44, 0.46], "#3c4235", rot=[24, 0, 0])),
+        ("armR", part("rifle", "box", [0.3, 1.24, 0.86], [0.08, 0.1, 0.8], "#23262a"))]),
     "ArmedSpreader": zombie_model("#76866a", "#4a5040", "#2f3338", extra=[
-        part("vest", "box", [0, 1.15, 0.12], [0.64, 0.46, 0.44], "#3c4235"),
-        part("shotgun", "box", [0.28, 1.25, 0.7], [0.12, 0.12, 0.7], "#3a2a20")]),
+        ("torso", part("vest", "box", [0, 1.16, 0.16], [0.64, 0.44, 0.46], "#3c4235", rot=[24, 0, 0])),
+        ("armR", part("shotgun", "box", [0.3, 1.24, 0.84], [0.12, 0.12, 0.7], "#3a2a20"))]),
     "Boss0": zombie_model("#9a6a5a", "#6a2a26", "#3a2a2a", eyes="#ff4030", extra=[
-        part("shoulders", "box", [0, 1.42, 0.02], [1.0, 0.3, 0.5], "#7a3028"),
-        part("bladeL", "box", [-0.7, 1.2, 0.3], [0.6, 0.06, 0.14], "#b8b8c0"),
-        part("bladeR", "box", [0.7, 1.2, 0.3], [0.6, 0.06, 0.14], "#b8b8c0")]),
+        ("torso", part("shoulders", "box", [0, 1.38, 0.14], [1.0, 0.3, 0.5], "#7a3028", rot=[24, 0, 0])),
+        ("armL", part("bladeL", "box", [-0.4, 1.28, 0.9], [0.07, 0.14, 0.66], "#b8b8c0")),
+        ("armR", part("bladeR", "box", [0.4, 1.22, 0.9], [0.07, 0.14, 0.66], "#b8b8c0")),
+        ("head", part("hornL", "cone", [-0.16, 1.86, 0.32], [0.08, 0.22, 0.08], "#e0d8c0")),
+        ("head", part("hornR", "cone", [0.16, 1.86, 0.32], [0.08, 0.22, 0.08], "#e0d8c0"))] + boss_marks("#ff4030")),
     "Boss1": zombie_model("#9a6a5a", "#5a2a30", "#3a2a2a", eyes="#ff8030", extra=[
-        part("shoulders", "box", [0, 1.42, 0.02], [1.0, 0.3, 0.5], "#7a3028"),
-        part("crown", "cone", [0, 2.0, 0.12], [0.5, 0.36, 0.5], "#8a2020", emission="#400000")]),
+        ("torso", part("shoulders", "box", [0, 1.38, 0.14], [1.0, 0.3, 0.5], "#7a3028", rot=[24, 0, 0])),
+        ("head", part("crown", "cylinder", [0, 1.86, 0.3], [0.36, 0.1, 0.36], "#e0b030", emission="#604000")),
+        ("head", part("crownTip", "cone", [0, 1.97, 0.3], [0.3, 0.14, 0.3], "#e0b030", emission="#604000"))]
+        + boss_marks("#ff8030")),
     "Boss2": zombie_model("#a06a5a", "#6a2026", "#3a2a2a", eyes="#ff3050", extra=[
-        part("shoulders", "box", [0, 1.42, 0.02], [1.1, 0.32, 0.55], "#80302a"),
-        part("hornL", "cone", [-0.2, 1.95, 0.2], [0.1, 0.3, 0.1], "#e0d8c0"),
-        part("hornR", "cone", [0.2, 1.95, 0.2], [0.1, 0.3, 0.1], "#e0d8c0")]),
+        ("torso", part("shoulders", "box", [0, 1.38, 0.14], [1.1, 0.32, 0.55], "#80302a", rot=[24, 0, 0])),
+        ("head", part("hornL", "cone", [-0.2, 1.9, 0.3], [0.1, 0.32, 0.1], "#e0d8c0", rot=[0, 0, 20])),
+        ("head", part("hornR", "cone", [0.2, 1.9, 0.3], [0.1, 0.32, 0.1], "#e0d8c0", rot=[0, 0, -20])),
+        ("head", part("crown", "cylinder", [0, 1.86, 0.3], [0.36, 0.1, 0.36], "#c02040", emission="#500010"))]
+        + boss_marks("#ff3050")),
 }
-
-DEAD = {"type": "Model", "parts": [
-    part("body", "capsule", [0, 0.22, 0.1], [0.6, 0.45, 0.4], "#4a5640", rot=[90, 0, 0]),
-    part("head", "sphere", [0, 0.2, 0.75], [0.38, 0.34, 0.38], "#6a7a5a"),
-    part("legs", "box", [0, 0.12, -0.6], [0.42, 0.2, 0.8], "#33383e"),
-    part("stain", "cylinder", [0, 0.02, 0.1], [1.3, 0.01, 1.6], "#2a3a20", shadows=False)]}
-
 
 # ---- Animation ----
 
@@ -197,8 +205,7 @@ def zombie(name, model, hp, damage, speed, behaviours, scale=1.0, attack_range=1
             {"type": "Kavrel.EnemyAgent", "maxHP": hp, "AtkDamage": damage, "sensRange": 90,
              "attackRange": attack_range, "attackRate": attack_rate, "castRate": cast_rate,
              "minSummon": summon[0], "maxSummon": summon[1],
-             "agent": ".", "animator": ".", "skinnedMeshRenderer": "Zombie_1",
-             "meshZombieDead": "Models/ZombieDead"},
+             "agent": ".", "animator": ".", "skinnedMeshRenderer": "Zombie_1"},
         ] + behaviours + [
             {"type": "HealthBar", "offset": [0, 2.25, 0], "size": [0.9, 0.1], "fillColor": bar,
              "hideWhenFull": True}],
@@ -277,7 +284,6 @@ def main():
     content_gen.parse_args(__doc__)
     for name, model in MODELS.items():
         write("Models/Zombie/" + name, model)
-    write("Models/ZombieDead", DEAD)
     write("Models/ChargeIndicator", CHARGE_INDICATOR)
     for name, c in CONTROLLERS.items():
         write("Anim/" + name, c)

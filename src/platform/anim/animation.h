@@ -4,8 +4,9 @@
 // weapon's attack set). The Animator component is the thin front-end that game code talks to; the
 // AnimationServer owns every animator's running state in flat storage and steps it in FrameEnd.
 //
-// No skeleton is posed: what an animator produces is its current state, the time and normalized
-// time in it, the cross-fade from the previous state, and clip events. Events call an operation
+// No skeleton is posed here: what an animator produces is its current state, the time and
+// normalized time in it, the cross-fade from the previous state, and clip events; a pose set
+// (platform/anim/pose.h) turns that into limbs at draw time. Events call an operation
 // (by its registered name) on every component of the animator's object that has one, once per pass
 // over their time, also when one frame steps over several of them. They are sent after every
 // animator has been stepped, so an event may change animators, make objects or destroy them.
@@ -168,6 +169,15 @@ class AnimatorOverride : public RuntimeController {
 
 class AnimationServer;
 
+// One state as an animator shows it: none, or the state at a normalized time in its clip (the
+// override's, where one replaces it; none for a state without a clip).
+struct AnimPlayback {
+  const AnimState* state = nullptr;
+  const AnimClip* clip = nullptr;
+  float normalizedTime = 0;
+  bool loop = false;
+};
+
 class Animator : public Component {
  public:
   static constexpr const char* kTypeName = "Animator";
@@ -219,6 +229,11 @@ class Animator : public Component {
   bool isInTransition() const;
   const std::string& previousStateName() const;  // the state fading out, or empty
   float fadeWeight() const;                      // 0 at the start of a fade, 1 when it is done
+  // The same for drawing: these read what the last step left and change nothing (no binding of a
+  // newly set controller, no warning), so a frame drawn or not plays the same.
+  AnimPlayback playing() const;
+  AnimPlayback fadingOut() const;
+  float PeekFloat(int id) const;  // 0 for a parameter the controller lacks
 
   void OnWake() override;
   void OnEnable() override;

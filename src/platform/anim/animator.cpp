@@ -408,4 +408,29 @@ float Animator::fadeWeight() const {
   return s.from >= 0 && s.fadeDuration > 0 ? std::min(1.0f, s.fade / s.fadeDuration) : 1.0f;
 }
 
+AnimPlayback Animator::playing() const {
+  if (slot_ < 0) return {};
+  auto [impl, s] = RefOf(*this, slot_);
+  if (!s.graph || s.state < 0) return {};
+  int c = s.graph->states[size_t(s.state)].clipIndex;
+  const AnimClip* clip = c >= 0 ? &(*s.clips)[size_t(c)] : nullptr;
+  return {&s.graph->states[size_t(s.state)], clip, float(s.time / impl.Length(s, s.state)), clip && clip->loop};
+}
+
+AnimPlayback Animator::fadingOut() const {
+  if (slot_ < 0) return {};
+  auto [impl, s] = RefOf(*this, slot_);
+  if (!s.graph || s.from < 0) return {};
+  int c = s.graph->states[size_t(s.from)].clipIndex;
+  const AnimClip* clip = c >= 0 ? &(*s.clips)[size_t(c)] : nullptr;
+  return {&s.graph->states[size_t(s.from)], clip, float(s.fromTime / impl.Length(s, s.from)), clip && clip->loop};
+}
+
+float Animator::PeekFloat(int id) const {
+  if (slot_ < 0) return 0;
+  auto [impl, s] = RefOf(*this, slot_);
+  int i = s.graph ? s.graph->ParameterIndexById(id) : -1;
+  return i >= 0 && size_t(i) < s.params.size() ? s.params[size_t(i)] : 0.0f;
+}
+
 }  // namespace platform

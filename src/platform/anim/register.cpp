@@ -1,6 +1,7 @@
 #include "platform/anim/register.h"
 
 #include "platform/anim/animation.h"
+#include "platform/anim/pose.h"
 
 namespace platform {
 
@@ -9,6 +10,7 @@ void RegisterAnimTypes() {
   Register<AnimatorController>();
   Register<AnimatorOverride>();
   Register<Animator>();
+  Register<PoseSet>();
 }
 
 }  // namespace platform

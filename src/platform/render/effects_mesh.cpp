@@ -215,7 +215,8 @@ void OutlineBatches(const Outline& outline, std::vector<DrawBatch>& out) {
   for (const ModelRenderer* r : outline.object().GetComponentsInChildren<ModelRenderer>()) {
     if (!r->isActiveAndEnabled() || !r->model) continue;
     Mat4 root = r->object().localToWorld();
-    for (const ModelPart& p : r->model->parts) AddInstance(out, p.mesh, root * p.LocalMatrix());
+    const std::vector<Mat4>& parts = r->DrawnParts();
+    for (size_t i = 0; i < parts.size(); ++i) AddInstance(out, r->model->parts[i].mesh, root * parts[i]);
   }
 }
 

@@ -218,9 +218,11 @@ void RenderWorld::Collect(const View& view, FrameData& out) const {
     Vec4 tint = Rgba(m.color) * Rgba(r->color);
     Mat4 root = r->object().localToWorld();
     Vec4 uv{m.tiling.x, m.tiling.y, m.offset.x, m.offset.y};
-    for (const ModelPart& p : r->model->parts) {
+    const std::vector<Mat4>& local = r->DrawnParts();
+    for (size_t i = 0; i < local.size(); ++i) {
+      const ModelPart& p = r->model->parts[i];
       const auto& texture = p.texture ? p.texture : m.mainTexture;
-      add(p.mesh, root * p.LocalMatrix(), Rgba(p.color) * tint, Rgba(p.emission) + Rgba(m.emission), texture, uv,
+      add(p.mesh, root * local[i], Rgba(p.color) * tint, Rgba(p.emission) + Rgba(m.emission), texture, uv,
           r->castShadows && p.castShadows);
     }
   }

@@ -1,5 +1,6 @@
 #include "platform/render/renderers.h"
 
+#include "platform/anim/animation.h"
 #include "platform/render/render_world.h"
 
 namespace platform {
@@ -36,6 +37,21 @@ void ModelRenderer::Describe(TypeBuilder<ModelRenderer>& t) {
   t.Field("model", &ModelRenderer::model);
   DescribeRenderer(t);
 }
+const std::vector<Mat4>& ModelRenderer::DrawnParts() const {
+  // Drawing is single-threaded and every caller uses the matrices at once: one scratch serves all.
+  static thread_local std::vector<Mat4> matrices;
+  static thread_local BodyPose pose;
+  const Model& m = *model;
+  const Animator* animator = m.poses ? object().GetComponentInParent<Animator>() : nullptr;
+  if (animator && animator->isActiveAndEnabled()) {
+    m.poses->Sample(*animator, m.poseBinding(), pose);
+    m.PartMatrices(&pose, matrices);
+  } else {
+    m.PartMatrices(nullptr, matrices);
+  }
+  return matrices;
+}
+
 void ModelRenderer::Join(RenderWorld& w) { RenderWorld::AddRenderer(w.models_, this); }
 void ModelRenderer::Leave(RenderWorld& w) { RenderWorld::RemoveRenderer(w.models_, this); }
 

@@ -75,6 +75,9 @@ class ModelRenderer : public Renderer {
 
   static void Describe(TypeBuilder<ModelRenderer>& t);
   void SetModel(std::shared_ptr<Model> m) { model = std::move(m); }
+  // The model's parts in the model's space as they are drawn now: posed by the animator on this
+  // object or above it when the model has a pose set, else as authored. Valid until the next call.
+  const std::vector<Mat4>& DrawnParts() const;
 
  protected:
   void Join(RenderWorld& w) override;
