@@ -3,17 +3,21 @@ model part."""
 import argparse, json, os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
+# The browser page's own files (its icons), which are not game content.
+WEB = os.path.join(os.path.dirname(__file__), "..", "app", "web")
 
 
 def parse_args(description):
     """Reads a generator's command line: --out DIR writes the files under DIR instead of
-    content/resources (the test that checks the checked-in content is current uses it)."""
-    global ROOT
+    content/resources (the test that checks the checked-in content is current uses it), and the
+    page's files under DIR/web instead of app/web."""
+    global ROOT, WEB
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", metavar="DIR", help="write under DIR instead of content/resources")
     args = parser.parse_args()
     if args.out:
         ROOT = args.out
+        WEB = os.path.join(args.out, "web")
 
 
 def write(path, data):
@@ -40,3 +44,9 @@ def write_png(path, surface):
     full = os.path.join(ROOT, path + ".png")
     os.makedirs(os.path.dirname(full), exist_ok=True)
     surface.write_to_png(full)
+
+
+def write_web_png(name, surface):
+    """Writes a cairo image surface as app/web/<name>.png (or <--out DIR>/web/<name>.png)."""
+    os.makedirs(WEB, exist_ok=True)
+    surface.write_to_png(os.path.join(WEB, name + ".png"))
