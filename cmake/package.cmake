@@ -9,15 +9,9 @@ install(TARGETS holdout RUNTIME DESTINATION games)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION share/games/holdout/content)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/holdout.desktop DESTINATION share/applications)
 
-# The icon, drawn as the page's are (tools/web_icons.py), at its two sizes.
-set(package_icons ${CMAKE_BINARY_DIR}/package-icons)
-add_custom_command(OUTPUT ${package_icons}/icon-192.png ${package_icons}/icon-512.png
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${package_icons}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_icons.py VERBATIM)
-add_custom_target(holdout_package_icons DEPENDS ${package_icons}/icon-192.png ${package_icons}/icon-512.png)
-add_dependencies(holdout holdout_package_icons)
+# The icon, the page's own (app/web, drawn by tools/make_icons.py), at its two sizes.
 foreach(size 192 512)
-  install(FILES ${package_icons}/icon-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+  install(FILES ${CMAKE_SOURCE_DIR}/app/web/icon-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
           RENAME holdout.png)
 endforeach()
 

@@ -3,17 +3,21 @@ model part."""
 import argparse, json, math, os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
+# The browser page's own files (its icons), which are not game content.
+WEB = os.path.join(os.path.dirname(__file__), "..", "app", "web")
 
 
 def parse_args(description):
     """Reads a generator's command line: --out DIR writes the files under DIR instead of
-    content/resources (the test that checks the checked-in content is current uses it)."""
-    global ROOT
+    content/resources (the test that checks the checked-in content is current uses it), and the
+    page's files under DIR/web instead of app/web."""
+    global ROOT, WEB
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", metavar="DIR", help="write under DIR instead of content/resources")
     args = parser.parse_args()
     if args.out:
         ROOT = args.out
+        WEB = os.path.join(args.out, "web")
 
 
 def write(path, data):
@@ -79,3 +83,9 @@ def tip(top, length, tilt=0.0, spread=0.0):
     a, s = math.radians(tilt), math.radians(spread)
     down = [math.sin(s), -math.cos(s) * math.cos(a), math.cos(s) * math.sin(a)]
     return [round(top[i] + down[i] * length, 4) for i in range(3)]
+
+
+def write_web_png(name, surface):
+    """Writes a cairo image surface as app/web/<name>.png (or <--out DIR>/web/<name>.png)."""
+    os.makedirs(WEB, exist_ok=True)
+    surface.write_to_png(os.path.join(WEB, name + ".png"))

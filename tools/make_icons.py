@@ -2,7 +2,8 @@
 """Draws every icon the game shows (weapons, level-up skills, talents, relics, currencies, items,
 achievements, character portraits, the hub's tabs and maps, pause and settings) as vector shapes
 with cairo, and writes each as a PNG beside the sprite asset that names it:
-content/resources/Sprites/<Group>/<Name>.png and .json. One palette and one line weight: every
+content/resources/Sprites/<Group>/<Name>.png and .json; and the browser page's and the desktop
+package's icon, app/web/icon-192.png and icon-512.png. One palette and one line weight: every
 pictogram is a light shape with a dark outline on a tile of its group's colour, drawn in a
 100-unit box scaled to the sprite's size, so it reads at 48 pixels.
 Run it again after changing an icon here (needs Debian's python3-cairo)."""
@@ -27,6 +28,7 @@ PURPLE = (0.58, 0.38, 0.86)
 ORANGE = (0.95, 0.58, 0.20)
 SKIN = (0.96, 0.78, 0.62)
 TILE = (0.12, 0.15, 0.19)
+NIGHT = (0.043, 0.071, 0.125)  # the page icon's sky
 
 LINE = 4.5  # the one line weight, in the 100-unit box
 
@@ -863,6 +865,64 @@ def ring_settings(cr):
     gear(cr, 50, 50, 36, 8, LIGHT)
 
 
+def exclamation(cr):
+    poly(cr, [(40, 14), (60, 14), (56, 62), (44, 62)], LIGHT)
+    circle(cr, 50, 80, 9, LIGHT)
+
+
+def question(cr, fill=LIGHT):
+    cr.move_to(30, 36)
+    cr.curve_to(30, 10, 70, 10, 70, 34)
+    cr.curve_to(70, 50, 50, 50, 50, 64)
+    outlined_stroke(cr, fill, LINE * 2.6, LINE * 4.4)
+    circle(cr, 50, 84, 8, fill)
+
+
+def kit_coin(cr):
+    # A coin turned a little towards the light, its edge showing below: a pickup, not a badge.
+    cr.save()
+    cr.translate(50, 50)
+    cr.scale(1, 0.86)
+    circle(cr, 0, 8, 40, GOLD_DARK)
+    coin(cr, 0, 0, 40)
+    cr.restore()
+
+
+def safehouse(cr, ring=INK):
+    """The game's mark: a safehouse with an orange roof and lit windows, a landing ring before it."""
+    poly(cr, [(24, 46), (50, 26), (76, 46), (76, 76), (24, 76)], (0.16, 0.2, 0.3), INK, 0.01)
+    line(cr, [(20, 48), (50, 24), (80, 48)], ORANGE, 4)
+    for x in (32, 56):
+        cr.rectangle(x, 52, 12, 10)
+        cr.set_source_rgb(*GOLD)
+        cr.fill()
+    cr.save()
+    cr.translate(50, 84)
+    cr.scale(1, 0.3)
+    cr.arc(0, 0, 22, 0, 2 * math.pi)
+    cr.restore()
+    cr.set_source_rgb(*ring)
+    cr.set_line_width(3)
+    cr.stroke()
+
+
+def web_icon(size):
+    """The page's and the desktop package's icon: full bleed, since a launcher may cut it to a
+    circle or a rounded square; the mark stays inside the safe circle (radius 40 of 100)."""
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(surface)
+    cr.scale(size / 100, size / 100)
+    cr.set_source_rgb(*NIGHT)
+    cr.paint()
+    glow = cairo.RadialGradient(50, 58, 4, 50, 58, 48)
+    glow.add_color_stop_rgba(0, *BLUE, 0.55)
+    glow.add_color_stop_rgba(1, *BLUE, 0)
+    cr.set_source(glow)
+    cr.paint()
+    safehouse(cr, BLUE)
+    return surface
+
+
 # ---- tiles ----
 
 def tile(cr, shape, size, color, outline, radius, outline_w):
@@ -896,7 +956,7 @@ def tile(cr, shape, size, color, outline, radius, outline_w):
 
 
 def icon(path, draw, size=96, shape="roundedRect", color=TILE, outline=None, radius=18, outline_w=4,
-         scale=0.78):
+         scale=0.78, **fields):
     """Draws one icon into Sprites/<path>.png and writes its sprite asset beside it."""
     w, h = (size, size) if isinstance(size, int) else size
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
@@ -908,7 +968,8 @@ def icon(path, draw, size=96, shape="roundedRect", color=TILE, outline=None, rad
     cr.scale(s, s)
     draw(cr)
     content_gen.write_png("Sprites/" + path, surface)
-    content_gen.write("Sprites/" + path, {"type": "Sprite", "image": path.split("/")[-1] + ".png", "size": [w, h]})
+    asset = {"type": "Sprite", "image": path.split("/")[-1] + ".png", "size": [w, h]}
+    content_gen.write("Sprites/" + path, dict(asset, **fields))
 
 
 def main():
@@ -996,6 +1057,24 @@ def main():
     icon("Icons/Settings", ring_settings, color=hexrgb("#1e2a3d"), outline=hexrgb("#8cc4ff"), radius=24, scale=0.72)
     icon("Icons/Kills", skull, size=64, shape="none", color=None, scale=1.0)
     icon("Icons/Dash", lambda cr: chevrons(cr), size=128, shape="none", color=None, scale=0.6)
+    icon("DashButton", lambda cr: chevrons(cr), size=128, shape="circle", color=hexrgb("#2f80ed") + (0.82,),
+         outline=hexrgb("#8cc4ff"), outline_w=5, scale=0.6)
+
+    # The hub's marks: a notice, a talent that can be bought, and the unknown (a locked slot, a
+    # card not drawn yet; the card keeps its corners when stretched).
+    icon("Hub/Notif", exclamation, size=48, shape="circle", color=hexrgb("#e74c3c"), outline=hexrgb("#ffd0c8"),
+         outline_w=3, scale=0.7)
+    icon("Hub/CanUpgrade", lambda cr: plus(cr, 50, 50, 34), size=48, shape="circle", color=hexrgb("#27ae60"),
+         outline=hexrgb("#d6ffe6"), outline_w=3, scale=0.8)
+    icon("Hub/QuestionMark", lambda cr: question(cr, hexrgb("#8d98a6")), size=128, color=hexrgb("#1f2530"),
+         outline=hexrgb("#56627a"), radius=24, scale=0.6)
+    icon("Hub/CardBack", lambda cr: question(cr, hexrgb("#d9c4ff")), size=(96, 128), color=hexrgb("#3b2466"),
+         outline=hexrgb("#b58cff"), radius=24, scale=0.5, border=[32, 32, 32, 32])
+    icon("Kit/Coin", kit_coin, size=64, shape="none", color=None, scale=0.96)
+    icon("Logo", lambda cr: safehouse(cr, LIGHT), size=256, shape="circle", color=hexrgb("#2f80ed"), outline=hexrgb("#bfe0ff"),
+         outline_w=10, scale=0.86)
+    for size in (192, 512):
+        content_gen.write_web_png("icon-%d" % size, web_icon(size))
 
 
 if __name__ == "__main__":

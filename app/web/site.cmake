@@ -29,13 +29,10 @@ set(recast ${HOLDOUT_WEB_DEPS}/npm/node_modules/@recast-navigation/wasm/dist)
 set(recast_files ${recast}/recast-navigation.wasm.js ${recast}/recast-navigation.wasm.wasm)
 
 # Copied on every build (a few files): the page changes without the game relinking. The icons
-# are drawn once; the service worker is written last, named after every file it keeps.
-set(icons ${site}/icon-192.png ${site}/icon-512.png)
-add_custom_command(OUTPUT ${icons}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web_icons.py ${site}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_icons.py VERBATIM)
+# are drawn by tools/make_icons.py and checked in; the service worker is written last, named
+# after every file it keeps.
 add_custom_target(holdout_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js ${web}/manifest.webmanifest
-          ${recast_files} ${site}
+          ${web}/icon-192.png ${web}/icon-512.png ${recast_files} ${site}
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${web}/sw.js.in -P ${web}/site_version.cmake
-  DEPENDS holdout ${icons} VERBATIM)
+  DEPENDS holdout VERBATIM)

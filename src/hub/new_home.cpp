@@ -26,6 +26,7 @@ void NewHome::Describe(TypeBuilder<NewHome>& t) {
   t.Field("btnActive", &NewHome::btnActive);
   t.Field("btnNonactive", &NewHome::btnNonactive);
   t.Field("homeView", &NewHome::homeView);
+  t.Field("settingsGear", &NewHome::settingsGear);
   t.Operation("GoHome", &NewHome::GoHome);
   t.Operation("GoTalent", &NewHome::GoTalent);
   t.Operation("GoCharacter", &NewHome::GoCharacter);
@@ -111,11 +112,13 @@ void NewHome::SelectTab(Button* selected, Button* other) {
 }
 
 void NewHome::ShowHomeView(bool shown) {
-  if (!homeView) return;
-  tween::Kill(homeView.get());
-  tween::Fade(*homeView, shown ? 1.0f : 0.0f, kMoveSeconds);
-  homeView->interactable = shown;
-  homeView->blocksRaycasts = shown;
+  for (CanvasGroup* view : {homeView.get(), settingsGear.get()}) {
+    if (!view) continue;
+    tween::Kill(view);
+    tween::Fade(*view, shown ? 1.0f : 0.0f, kMoveSeconds);
+    view->interactable = shown;
+    view->blocksRaycasts = shown;
+  }
 }
 
 void NewHome::GoHome() {

@@ -28,6 +28,9 @@ class NewHome : public platform::Component {
   // The home view's own controls (stick, map card, play button, tab bar); put away while the
   // character panel is open, which has its own way back.
   platform::Handle<platform::CanvasGroup> homeView;
+  // The settings gear, on a canvas of its own above the panels: put away with the home view, or
+  // it stands over the character panel's corner.
+  platform::Handle<platform::CanvasGroup> settingsGear;
   platform::Vec3 localPanelCharacter{0}, localPanelTalent{0};  // resting places, kept at start
 
   static constexpr float kMoveSeconds = 0.2f;

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // From the hub's middle: A then S walks into the armoury's circle, D then S into the relics'.
-const char* kToArmoury = "5 keydown A\n5.95 keyup A\n6 keydown S\n6.32 keyup S\n";
+const char* kToArmoury = "5 keydown A\n5.99 keyup A\n";
 const char* kToRelics = "5 keydown D\n5.78 keyup D\n5.8 keydown S\n6.15 keyup S\n";
 
 struct Session {

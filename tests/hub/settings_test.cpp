@@ -75,6 +75,26 @@ TEST_F(SettingsRoute, TheGearOpensThePanelAndItsSwitchesAreKeptInThePreferencesN
   EXPECT_TRUE(SFXManager::s->musicSources && SFXManager::s->musicSources->isPlaying());
 }
 
+// The gear stands on a canvas above the panels, in the corner where the character panel shows its
+// starter weapon: it goes away with the home view's controls and comes back with them.
+TEST_F(SettingsRoute, TheGearStepsAsideWhileTheCharacterPanelIsOpen) {
+  Open("NewHome");
+  RunFor(0.5);
+  auto* gear = At("SettingsGear")->GetComponent<CanvasGroup>();
+  ASSERT_NE(gear, nullptr);
+  EXPECT_GT(gear->alpha, 0.99f);
+  Tap("Canvas/HomeView/BtnPlay");
+  RunFor(0.5);
+  EXPECT_LT(gear->alpha, 0.01f) << "the gear covers the character panel";
+  EXPECT_FALSE(gear->interactable);
+  EXPECT_FALSE(gear->blocksRaycasts);
+  Tap("Canvas/PanelCharacter/Details/BtnBack");
+  RunFor(0.5);
+  EXPECT_GT(gear->alpha, 0.99f);
+  Tap("SettingsGear/BtnSettings");
+  EXPECT_TRUE(Panel()->IsOpen());
+}
+
 TEST_F(SettingsRoute, ThePausePanelsSettingsRowOpensThePanelOverIt) {
   Open("Main");
   RunFor(1);

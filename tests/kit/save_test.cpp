@@ -343,7 +343,7 @@ namespace {
 // The player's way there: launch, the splash, the hub, a walk into the OUTPOST circle.
 TEST_F(KitTest, TheHubsOutpostDoorLeadsThroughTheLoadingScreenIntoTheYard) {
   const fs::path dir = testfs::Fresh("kit-route");
-  std::ofstream(dir / "walk.txt") << "5 keydown A\n5.54 keyup A\n5.56 keydown S\n6.31 keyup S\n";
+  std::ofstream(dir / "walk.txt") << "5 keydown A\n5.56 keyup A\n5.58 keydown S\n6 keyup S\n";
   std::ostringstream out, err;
   ASSERT_EQ(holdout::Main({"--headless", "--quiet", "--seconds", "12", "--data-dir", config.dataFolder.string(),
                            "--script", (dir / "walk.txt").string(), "--trace", (dir / "t.jsonl").string()},

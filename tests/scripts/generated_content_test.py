@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs every content generator of tools/ (make_*.py) into a fresh folder and compares each file it
 writes, byte for byte, with the one checked in under content/resources (content/scenes for what
-it writes under "scenes/"). A generator changed without
+it writes under "scenes/", app/web for the page's files under "web/"). A generator changed without
 its content written again, or generated content edited by hand, fails here with every file named.
    generated_content_test.py OUT_DIR   (OUT_DIR is made afresh and removed at the end)"""
 import difflib, glob, os, shutil, subprocess, sys
@@ -28,10 +28,12 @@ def check(generator, out):
         return [f"{name} wrote nothing into {out}"]
     problems = []
     for rel in files:
-        # A generator's scenes come out under "scenes/" and belong in content/scenes.
-        in_scenes = rel.split(os.sep)[0] == "scenes"
-        shown = ("content/" if in_scenes else "content/resources/") + rel.replace(os.sep, "/")
-        checked_in = os.path.join(ROOT, "content", rel) if in_scenes else os.path.join(CHECKED_IN, rel)
+        # A generator's scenes come out under "scenes/" and belong in content/scenes; the page's
+        # files under "web/" belong in app/web.
+        top, _, below = rel.partition(os.sep)
+        home = {"scenes": "content/scenes", "web": "app/web"}.get(top)
+        shown = (home + "/" + below if home else "content/resources/" + rel).replace(os.sep, "/")
+        checked_in = os.path.join(ROOT, shown)
         if not os.path.isfile(checked_in):
             problems.append(f"{shown}: written by {name} but not checked in")
             continue
