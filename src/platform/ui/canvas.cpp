@@ -50,7 +50,7 @@ float Canvas::scaleFactor() const {
 Vec2 Canvas::size() const {
   if (worldSpace) {
     auto* rt = object().GetComponent<RectTransform>();
-    return rt ? rt->sizeDelta : Vec2(0);
+    return rt ? rt->sizeDelta() : Vec2(0);
   }
   return engine().screenSize() / scaleFactor();
 }

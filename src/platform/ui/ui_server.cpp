@@ -76,7 +76,6 @@ void LayoutTree(Object& o) {
       if (fit->fitWidth) rt->SetSizeWithCurrentAnchors(0, pref.x);
       if (fit->fitHeight) rt->SetSizeWithCurrentAnchors(1, pref.y);
     }
-    rt->KeepSizeForPass();
     rt->Sync();
     for (auto* g : o.GetComponents<LayoutGroup>())
       if (g->enabled()) {
@@ -131,10 +130,6 @@ void UiServer::ForEachGraphic(F&& visit) const {
 }
 
 void UiServer::UpdateLayout() {
-  RectTransform::BeginLayoutPass();
-  struct EndPass {
-    ~EndPass() { RectTransform::EndLayoutPass(); }
-  } endPass;
   for (Canvas* c : SortedCanvases()) {
     if (!c->isRoot()) continue;
     Object& o = c->object();
