@@ -49,25 +49,26 @@ const RectTransform::Links& RectTransform::links() const {
   return links_;
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) { SetAnchors(v, anchorMax_); }
-void RectTransform::SetAnchorMax(Vec2 v) { SetAnchors(anchorMin_, v); }
-void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
-  anchorMin_ = min;
-  anchorMax_ = max;
-  ++changes_;
-}
-void RectTransform::SetPivot(Vec2 v) {
-  pivot_ = v;
-  ++changes_;
-}
-void RectTransform::SetSizeDelta(Vec2 v) {
-  sizeDelta_ = v;
-  ++changes_;
-}
-
 namespace {
 uint64_t g_rectStamps = 0;  // every rect worked out takes the next: a stamp names one rect
+uint64_t g_rectEdits = 1;   // counts the changes to any rect's fields
 }  // namespace
+
+void RectTransform::Edit(Vec2& field, Vec2 v) {
+  // The layout sets most fields every frame to what they already hold: no change to mark.
+  if (field == v) return;
+  field = v;
+  ++changes_;
+  ++g_rectEdits;
+}
+void RectTransform::SetAnchorMin(Vec2 v) { Edit(anchorMin_, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { Edit(anchorMax_, v); }
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+  Edit(anchorMin_, min);
+  Edit(anchorMax_, max);
+}
+void RectTransform::SetPivot(Vec2 v) { Edit(pivot_, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { Edit(sizeDelta_, v); }
 
 bool RectTransform::Fresh(const Links& l) const {
   if (stamp_ == 0 || keptChanges_ != changes_) return false;
@@ -78,7 +79,16 @@ bool RectTransform::Fresh(const Links& l) const {
 }
 
 const Rect& RectTransform::KeptRect() const {
+  // Checked already with no rect edited, nothing moved in the hierarchy and the same screen since:
+  // the chain is as it was. A frame's layout checks each rect once, top down, so the check of a
+  // rect below stops at its parent.
+  const Vec2 screen = engine().screenSize();
+  if (checkedEdits_ == g_rectEdits && checkedEpoch_ == detail::g_hierarchyEpoch && checkedScreen_ == screen)
+    return rect_;
   const Links& l = links();
+  checkedEdits_ = g_rectEdits;
+  checkedEpoch_ = detail::g_hierarchyEpoch;
+  checkedScreen_ = screen;
   if (Fresh(l)) return rect_;
   Vec2 s(0);
   keptFrom_ = nullptr;
@@ -160,7 +170,8 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   written_ = ref + p;
   writtenRef_ = ref;
   synced_ = true;
-  object().SetLocalPosition({written_.x, written_.y, local.z});
+  // The layout syncs every rect every frame: one already in place keeps its world transform.
+  if (local.x != written_.x || local.y != written_.y) object().SetLocalPosition({written_.x, written_.y, local.z});
 }
 
 void RectTransform::Sync() { SetAnchoredPosition(anchoredPosition()); }

@@ -98,6 +98,7 @@ class RectTransform : public Component {
   Rect ParentRect() const;
   const Rect& KeptRect() const;
   bool Fresh(const Links& l) const;
+  void Edit(Vec2& field, Vec2 v);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
@@ -113,6 +114,8 @@ class RectTransform : public Component {
   mutable const void* keptFrom_ = nullptr;
   mutable uint64_t keptParentStamp_ = 0;
   mutable Vec2 keptCanvasSize_{0};
+  mutable uint64_t checkedEdits_ = 0, checkedEpoch_ = 0;
+  mutable Vec2 checkedScreen_{-1};
   Vec2 anchoredPosition_{0};
   Vec2 written_{0};    // the local position the last Sync or SetAnchoredPosition wrote
   Vec2 writtenRef_{0};  // the anchor reference it was written against
