@@ -2,6 +2,7 @@
 // changed; everything else reads the kept one.
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ui/ui_fixture.h"
@@ -16,6 +17,7 @@ struct Case {
   bool seen;
   Vec2 size;  // the cell's size after it
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class KeptRect : public UiTest, public ::testing::WithParamInterface<Case> {
  public:

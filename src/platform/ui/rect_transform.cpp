@@ -51,7 +51,7 @@ const RectTransform::Links& RectTransform::links() const {
 
 namespace {
 uint64_t g_rectStamps = 0;  // every rect worked out takes the next: a stamp names one rect
-uint64_t g_rectEdits = 1;   // counts the changes to any rect's fields
+uint64_t g_rectEdits = 1;  // counts the changes to any rect's fields
 }  // namespace
 
 void RectTransform::Edit(Vec2& field, Vec2 v) {
