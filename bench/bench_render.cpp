@@ -136,8 +136,9 @@ int BuildUi(Engine& e) {
   auto element = [&](const char* name, Object* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
     Object* o = e.CreateObject(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
-    rt->sizeDelta = size;
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     return o;
   };

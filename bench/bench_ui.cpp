@@ -22,7 +22,7 @@ Engine* MakeList(int rows, Button*& last) {
   canvas->AddComponent<Canvas>();
   Object* content = engine->CreateObject("Content", canvas);
   auto* crt = content->AddComponent<RectTransform>();
-  crt->sizeDelta = {800, 0};
+  crt->SetSizeDelta({800, 0});
   auto* group = content->AddComponent<VerticalLayoutGroup>();
   group->spacing = 4;
   group->childControlWidth = true;
@@ -30,12 +30,12 @@ Engine* MakeList(int rows, Button*& last) {
   content->AddComponent<ContentSizeFitter>();
   for (int i = 0; i < rows; ++i) {
     Object* row = engine->CreateObject("Row" + std::to_string(i), content);
-    row->AddComponent<RectTransform>()->sizeDelta = {800, 90};
+    row->AddComponent<RectTransform>()->SetSizeDelta({800, 90});
     row->AddComponent<Image>();
     last = row->AddComponent<Button>();
     for (const char* child : {"Icon", "txtTitle", "txtDesc"}) {
       Object* o = engine->CreateObject(child, row);
-      o->AddComponent<RectTransform>()->sizeDelta = {200, 40};
+      o->AddComponent<RectTransform>()->SetSizeDelta({200, 40});
       if (child[0] == 'I') o->AddComponent<Image>()->raycastTarget = false;
       else o->AddComponent<Text>()->text = "<color=red>Level 3</color> -> Level 4";
     }

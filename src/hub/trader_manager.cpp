@@ -304,8 +304,8 @@ Task TraderManager::ScrollToCurrent(Handle<TraderManager> self) {
   // little as puts the tile's bottom edge inside the view.
   RectTransform& content = *self->contentPanel;
   const float tileBottom =
-      content.object().InverseTransformPoint(tile->object().position()).y - tile->size().y * tile->pivot.y;
-  const float contentTop = content.size().y * (1 - content.pivot.y);
+      content.object().InverseTransformPoint(tile->object().position()).y - tile->size().y * tile->pivot().y;
+  const float contentTop = content.size().y * (1 - content.pivot().y);
   const float below = contentTop - tileBottom;  // how far the tile's bottom lies under the content's top
   const float most = std::max(0.0f, content.size().y - view->size().y);
   Vec2 at = content.anchoredPosition();

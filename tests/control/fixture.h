@@ -92,24 +92,24 @@ class StickTest : public EngineTest {
 
     Object* area = engine->CreateObject("Joystick", canvas);
     auto* rt = area->AddComponent<RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {0.5f, 1};
-    rt->sizeDelta = {0, 0};
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({0.5f, 1});
+    rt->SetSizeDelta({0, 0});
     area->AddComponent<Image>()->color = {1, 1, 1, 0};
     auto* areaTrigger = area->AddComponent<PointerTrigger>();
 
     Object* base = engine->CreateObject("Background", area);
     auto* baseRect = base->AddComponent<RectTransform>();
-    baseRect->sizeDelta = {200, 200};
+    baseRect->SetSizeDelta({200, 200});
     background = base->AddComponent<CanvasGroup>();
     background->alpha = 0.8f;
     Object* knob = engine->CreateObject("Knob", base);
-    knob->AddComponent<RectTransform>()->sizeDelta = {80, 80};
+    knob->AddComponent<RectTransform>()->SetSizeDelta({80, 80});
 
     Object* button = engine->CreateObject("DashButton", canvas);
     auto* br = button->AddComponent<RectTransform>();
-    br->anchorMin = br->anchorMax = {0, 0};
-    br->sizeDelta = {200, 200};
+    br->SetAnchors({0, 0}, {0, 0});
+    br->SetSizeDelta({200, 200});
     br->SetAnchoredPosition(kButton);
     button->AddComponent<Image>();
     auto* buttonTrigger = button->AddComponent<PointerTrigger>();

@@ -303,8 +303,8 @@ TEST_F(StickTest, TheKnobIsDrawnInsideItsRing) {
   auto* knobRect = stick->_knobTransform->GetComponent<RectTransform>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    baseRect->sizeDelta = {c.ring, c.ring};
-    knobRect->sizeDelta = {c.knob, c.knob};
+    baseRect->SetSizeDelta({c.ring, c.ring});
+    knobRect->SetSizeDelta({c.knob, c.knob});
     stick->_maxRange = c.maxRange;
     if (c.keys) {
       engine->input().Queue({InputEvent::KeyDown, "D", {}});

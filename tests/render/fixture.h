@@ -62,7 +62,7 @@ class RenderTest : public ::testing::Test {
                                    platform::Object* parent = nullptr) {
     platform::Object* o = engine->CreateObject(name, parent ? parent : CanvasObject());
     auto* rt = o->AddComponent<platform::RectTransform>();
-    rt->sizeDelta = size;
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     return rt;
   }

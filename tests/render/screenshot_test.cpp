@@ -87,7 +87,8 @@ class ScreenshotTest : public RenderTest {
   }
   static void Anchor(RectTransform* rt, Vec2 at) {
     Vec2 pos = rt->anchoredPosition();
-    rt->anchorMin = rt->anchorMax = rt->pivot = at;
+    rt->SetAnchors(at, at);
+    rt->SetPivot(at);
     rt->SetAnchoredPosition(pos);
   }
 

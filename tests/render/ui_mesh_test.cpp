@@ -122,7 +122,7 @@ TEST_F(UiMeshTest, SlicedImagesKeepTheirCornersAtTheCanvasScale) {
   for (auto& v : mesh.vertices) EXPECT_FLOAT_EQ(v.color.a, 0.8f);
 
   // Borders wider than the rect shrink in proportion and leave no middle.
-  img->rectTransform()->sizeDelta = {18, 300};
+  img->rectTransform()->SetSizeDelta({18, 300});
   Build();
   EXPECT_NEAR(Bounds(0, 4).size().x, 4, 1e-3f);
   EXPECT_EQ(mesh.triangleCount(), 12u);

@@ -11,14 +11,14 @@ class Layout : public uitest::UiTest {};
 TEST_F(Layout, AnchorsPivotAndSizePlaceARect) {
   // Top-right corner, pivot at its own top-right, 20 px in from both edges.
   RectTransform* rt = Element("Coins", nullptr, {-20, -20}, {300, 80}, {1, 1}, {1, 1});
-  rt->pivot = {1, 1};
+  rt->SetPivot({1, 1});
   rt->SetAnchoredPosition({-20, -20});
   Rect r = rt->ScreenRect();
   EXPECT_EQ(r.max, Vec2(1900, 1060));
   EXPECT_EQ(r.min, Vec2(1600, 980));
   // Stretched across the bottom with 10 px margins each side.
   RectTransform* bar = Element("Bar", nullptr, {0, 0}, {-20, 100}, {0, 0}, {1, 0});
-  bar->pivot = {0.5f, 0};
+  bar->SetPivot({0.5f, 0});
   bar->SetAnchoredPosition({0, 0});
   EXPECT_EQ(bar->ScreenRect(), (Rect{{10, 0}, {1910, 100}}));
   EXPECT_EQ(bar->size(), Vec2(1900, 100));
@@ -63,7 +63,7 @@ TEST_P(CanvasScale, ReferenceResolutionScalesToTheScreen) {
   EXPECT_NEAR(rt->ScreenRect().width(), c.screen.x, 1e-2f);
   Object* b = engine.CreateObject("Box", o);
   auto* box = b->AddComponent<RectTransform>();
-  box->sizeDelta = {100, 100};
+  box->SetSizeDelta({100, 100});
   EXPECT_NEAR(box->ScreenRect().width(), 100 * c.factor, 1e-2f);
   EXPECT_NEAR(box->ScreenCenter().x, c.screen.x / 2, 1e-2f);
 }
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
 
 TEST_F(Layout, VerticalListOfRowsFitsItsContent) {
   RectTransform* list = Element("Content", nullptr, {0, 0}, {400, 0}, {0.5f, 1}, {0.5f, 1});
-  list->pivot = {0.5f, 1};
+  list->SetPivot({0.5f, 1});
   list->SetAnchoredPosition({0, -100});
   auto* group = list->object().AddComponent<VerticalLayoutGroup>();
   group->padding = {10, 10, 20, 5};
@@ -86,7 +86,7 @@ TEST_F(Layout, VerticalListOfRowsFitsItsContent) {
   list->object().AddComponent<ContentSizeFitter>();
   std::vector<RectTransform*> rows;
   for (int i = 0; i < 3; ++i) rows.push_back(Element("Row" + std::to_string(i), &list->object(), {0, 0}, {50, 60}));
-  rows[1]->sizeDelta.y = 90;
+  rows[1]->SetSizeDelta({rows[1]->sizeDelta().x, 90});
   RectTransform* hidden = Element("Hidden", &list->object(), {0, 0}, {50, 500});
   hidden->object().SetActive(false);
   RectTransform* free = Element("Badge", &list->object(), {7, 7}, {30, 30});
@@ -209,14 +209,14 @@ TEST_F(Layout, KeptLinksFollowTheHierarchy) {
   bar->object().SetParent(&narrow->object(), false);
   EXPECT_EQ(bar->size(), Vec2(200, 100)) << "moved under another parent";
   engine.Frame(uitest::kDt);  // a layout pass keeps every size it met
-  narrow->sizeDelta = {300, 50};
+  narrow->SetSizeDelta({300, 50});
   EXPECT_EQ(bar->size(), Vec2(300, 50)) << "the parent grew after the pass";
 
   // A parent without a rect gives none; one added to it gives its own.
   Object* plain = engine.CreateObject("Plain", canvasObject);
   bar->object().SetParent(plain, false);
   EXPECT_EQ(bar->size(), Vec2(0, 0));
-  plain->AddComponent<RectTransform>()->sizeDelta = {40, 20};
+  plain->AddComponent<RectTransform>()->SetSizeDelta({40, 20});
   EXPECT_EQ(bar->size(), Vec2(40, 20)) << "the parent was given a rect";
   engine.Destroy(plain->GetComponent<RectTransform>());
   engine.Frame(uitest::kDt);
@@ -225,7 +225,7 @@ TEST_F(Layout, KeptLinksFollowTheHierarchy) {
   // A canvas under the main one places nothing itself; switched off above it, it becomes a root.
   Object* inner = engine.CreateObject("Inner", canvasObject);
   auto* innerCanvas = inner->AddComponent<Canvas>();
-  inner->AddComponent<RectTransform>()->sizeDelta = {10, 10};
+  inner->AddComponent<RectTransform>()->SetSizeDelta({10, 10});
   EXPECT_EQ(innerCanvas->rootCanvas(), canvas);
   EXPECT_EQ(inner->GetComponent<RectTransform>()->canvas(), innerCanvas);
   canvas->SetEnabled(false);

@@ -117,8 +117,8 @@ TEST_F(Pointer, ReleaseOutsideIsNoClickAndDragOverAScrollViewCancelsIt) {
   auto* scroll = view->object().AddComponent<ScrollRect>();
   scroll->inertia = false;
   RectTransform* content = Element("Content", &view->object(), {0, 0}, {400, 1000}, {0, 1}, {1, 1});
-  content->pivot = {0.5f, 1};
-  content->sizeDelta = {0, 1000};
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, 1000});
   content->SetAnchoredPosition({0, 0});
   scroll->content = content;
   int rowClicks = 0;
@@ -242,10 +242,10 @@ TEST_F(Pointer, SliderFollowsThePointer) {
   Up(Centre() + Vec2(500, 0));
   Frame();
   EXPECT_EQ(seen, (std::vector<float>{8, 10}));
-  EXPECT_FLOAT_EQ(fill->anchorMax.x, 1);
+  EXPECT_FLOAT_EQ(fill->anchorMax().x, 1);
   slider->SetValueWithoutNotify(2.4f);
   EXPECT_FLOAT_EQ(slider->value(), 2);
-  EXPECT_FLOAT_EQ(fill->anchorMax.x, 0.2f);
+  EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.2f);
   EXPECT_EQ(seen.size(), 2u);
 }
 

@@ -37,9 +37,9 @@ class UiTest : public ::testing::Test {
                          Vec2 anchorMin = {0.5f, 0.5f}, Vec2 anchorMax = {0.5f, 0.5f}) {
     Object* o = engine.CreateObject(name, parent ? parent : canvasObject);
     auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->sizeDelta = size;
+    rt->SetAnchorMin(anchorMin);
+    rt->SetAnchorMax(anchorMax);
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     return rt;
   }

@@ -139,10 +139,12 @@ void PhysicsServer::Impl::ApplyIgnores() {
 void PhysicsServer::Impl::ApplyLayerMatrix() {
   masksChanged = false;
   uint32_t gained[kLayerCount];
+  bool selfLost[kLayerCount];
   bool anyLost = false, anyGained = false;
   for (int i = 0; i < kLayerCount; ++i) {
     gained[i] = layerMasks[i] & ~appliedMasks[i];
-    anyGained |= gained[i] != 0;
+    selfLost[i] = (appliedMasks[i] & ~layerMasks[i] & LayerBit(i)) != 0;
+    anyGained |= gained[i] != 0 || selfLost[i];
     anyLost |= (appliedMasks[i] & ~layerMasks[i]) != 0;
     appliedMasks[i] = layerMasks[i];
   }
@@ -153,10 +155,11 @@ void PhysicsServer::Impl::ApplyLayerMatrix() {
     DropFiltered drop(filter.get());
     world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
   }
-  // The broadphase finds pairs only as proxies move or join: ones that may meet now join again.
+  // The broadphase finds pairs only as proxies move or join: ones that may meet now join again,
+  // and a layer that meets itself again (or no longer) joins the broadphase tree that fits it.
   if (anyGained)
     for (Participant* p : live)
-      if (gained[p->layer]) world.refreshBroadphaseProxy(p->co);
+      if (gained[p->layer] || selfLost[p->layer]) world.refreshBroadphaseProxy(p->co);
 }
 
 void PhysicsServer::Impl::SetLayer(Participant& p, int layer) {

@@ -10,6 +10,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_server.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/split_broadphase.h"
 
 namespace platform {
 
@@ -107,7 +108,7 @@ struct PhysicsServer::Impl {
   // Bullet's pieces, in construction order.
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  SplitBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;

@@ -205,6 +205,7 @@ const PhysicsStats& PhysicsServer::stats() const {
   impl_->stats.colliders = static_cast<int>(impl_->colliders.size());
   impl_->stats.parkedVehicles = 0;
   for (auto& v : impl_->vehicles) impl_->stats.parkedVehicles += v->vehicle && v->parked ? 1 : 0;
+  impl_->stats.keptApart = impl_->broadphase.apartCount();
   return impl_->stats;
 }
 

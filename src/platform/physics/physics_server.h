@@ -70,6 +70,9 @@ struct PhysicsStats {
   int contactPairs = 0;
   int broadphasePairs = 0;  // the pairs whose bounds overlap and that the pair rules keep
   int parkedVehicles = 0;  // cars at rest whose wheels are not stepped until something wakes them
+  // Proxies of layers that do not meet themselves, kept in a tree of their layer's own: their
+  // moves look for pairs among the other layers only.
+  int keptApart = 0;
 };
 
 class PhysicsServer : public Server {

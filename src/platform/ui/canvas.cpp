@@ -38,19 +38,22 @@ bool Canvas::isRoot() const { return FindRoot() == this; }
 Canvas* Canvas::rootCanvas() { return FindRoot(); }
 
 float Canvas::scaleFactor() const {
-  if (worldSpace || !scaleWithScreenSize) return 1;
-  Vec2 screen = engine().screenSize();
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  const ScaleKey key{engine().screenSize(), referenceResolution, matchWidthOrHeight, worldSpace, scaleWithScreenSize};
+  if (key == scaleKey_) return scale_;
+  scaleKey_ = key;
+  if (worldSpace || !scaleWithScreenSize) return scale_ = 1;
+  Vec2 screen = key.screen;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return scale_ = 1;
   float lw = std::log2(screen.x / referenceResolution.x);
   float lh = std::log2(screen.y / referenceResolution.y);
   float m = std::fmin(1.0f, std::fmax(0.0f, matchWidthOrHeight));
-  return std::exp2(lw + (lh - lw) * m);
+  return scale_ = std::exp2(lw + (lh - lw) * m);
 }
 
 Vec2 Canvas::size() const {
   if (worldSpace) {
     auto* rt = object().GetComponent<RectTransform>();
-    return rt ? rt->sizeDelta : Vec2(0);
+    return rt ? rt->sizeDelta() : Vec2(0);
   }
   return engine().screenSize() / scaleFactor();
 }

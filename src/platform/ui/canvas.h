@@ -46,6 +46,17 @@ class Canvas : public Component {
   // The root canvas, looked up again only when the hierarchy changes.
   mutable Canvas* root_ = nullptr;
   mutable uint64_t rootEpoch_ = 0;
+  // The scale factor for the screen and fields it was last worked out from: every rect of the
+  // canvas asks for it, the screen seldom changes.
+  struct ScaleKey {
+    Vec2 screen{-1};
+    Vec2 reference{0};
+    float match = 0;
+    bool worldSpace = false, scaleWithScreenSize = false;
+    friend bool operator==(const ScaleKey&, const ScaleKey&) = default;
+  };
+  mutable ScaleKey scaleKey_;
+  mutable float scale_ = 1;
 };
 
 class CanvasGroup : public Component {

@@ -79,16 +79,15 @@ void Slider::UpdateVisuals() {
   int axis = direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
   bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
   if (RectTransform* f = fillRect.get()) {
-    f->anchorMin[axis] = reversed ? 1 - n : 0;
-    f->anchorMax[axis] = reversed ? 1 : n;
-    f->anchorMin[1 - axis] = 0;
-    f->anchorMax[1 - axis] = 1;
+    Vec2 lo(0), hi(1);
+    lo[axis] = reversed ? 1 - n : 0;
+    hi[axis] = reversed ? 1 : n;
+    f->SetAnchors(lo, hi);
   }
   if (RectTransform* h = handleRect.get()) {
-    float at = reversed ? 1 - n : n;
-    h->anchorMin[axis] = h->anchorMax[axis] = at;
-    h->anchorMin[1 - axis] = 0;
-    h->anchorMax[1 - axis] = 1;
+    Vec2 lo(0), hi(1);
+    lo[axis] = hi[axis] = reversed ? 1 - n : n;
+    h->SetAnchors(lo, hi);
   }
 }
 

@@ -34,9 +34,9 @@ LayoutGroup* GroupOf(const Object& o) {
 // Puts a child at a rect given from the parent's top-left corner (x right, y down), keeping its
 // pivot.
 void Place(RectTransform& rt, Vec2 topLeft, Vec2 size) {
-  rt.anchorMin = rt.anchorMax = Vec2(0, 1);
-  rt.sizeDelta = size;
-  rt.SetAnchoredPosition({topLeft.x + size.x * rt.pivot.x, -(topLeft.y + size.y * (1 - rt.pivot.y))});
+  rt.SetAnchors(Vec2(0, 1), Vec2(0, 1));
+  rt.SetSizeDelta(size);
+  rt.SetAnchoredPosition({topLeft.x + size.x * rt.pivot().x, -(topLeft.y + size.y * (1 - rt.pivot().y))});
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ Rect Rect::Intersect(const Rect& o) const {
 }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-  t.Field("anchorMin", &RectTransform::anchorMin);
-  t.Field("anchorMax", &RectTransform::anchorMax);
-  t.Field("pivot", &RectTransform::pivot);
-  t.Field("sizeDelta", &RectTransform::sizeDelta);
+  t.Field("anchorMin", &RectTransform::anchorMin_);
+  t.Field("anchorMax", &RectTransform::anchorMax_);
+  t.Field("pivot", &RectTransform::pivot_);
+  t.Field("sizeDelta", &RectTransform::sizeDelta_);
   t.Field("anchoredPosition", &RectTransform::anchoredPosition_);
 }
 
@@ -49,6 +49,78 @@ const RectTransform::Links& RectTransform::links() const {
   return links_;
 }
 
+namespace {
+uint64_t g_rectStamps = 0;  // every rect worked out takes the next: a stamp names one rect
+uint64_t g_rectEdits = 1;  // counts the changes to any rect's fields
+}  // namespace
+
+void RectTransform::Edit(Vec2& field, Vec2 v) {
+  // The layout sets most fields every frame to what they already hold: no change to mark.
+  if (field == v) return;
+  field = v;
+  ++changes_;
+  ++g_rectEdits;
+}
+void RectTransform::SetAnchorMin(Vec2 v) { Edit(anchorMin_, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { Edit(anchorMax_, v); }
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+  Edit(anchorMin_, min);
+  Edit(anchorMax_, max);
+}
+void RectTransform::SetPivot(Vec2 v) { Edit(pivot_, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { Edit(sizeDelta_, v); }
+
+bool RectTransform::Fresh(const Links& l) const {
+  if (stamp_ == 0 || keptChanges_ != changes_) return false;
+  if (Canvas* c = l.selfPlacing ? l.selfPlacing : l.parentRect ? nullptr : l.parentPlacing)
+    return keptFrom_ == c && keptCanvasSize_ == c->size();
+  if (l.parentRect) return keptFrom_ == l.parentRect && l.parentRect->rectStamp() == keptParentStamp_;
+  return keptFrom_ == nullptr;
+}
+
+const Rect& RectTransform::KeptRect() const {
+  // Checked already with no rect edited, nothing moved in the hierarchy and the same screen since:
+  // the chain is as it was. A frame's layout checks each rect once, top down, so the check of a
+  // rect below stops at its parent.
+  const Vec2 screen = engine().screenSize();
+  if (checkedEdits_ == g_rectEdits && checkedEpoch_ == detail::g_hierarchyEpoch && checkedScreen_ == screen)
+    return rect_;
+  const Links& l = links();
+  checkedEdits_ = g_rectEdits;
+  checkedEpoch_ = detail::g_hierarchyEpoch;
+  checkedScreen_ = screen;
+  if (Fresh(l)) return rect_;
+  Vec2 s(0);
+  keptFrom_ = nullptr;
+  if (Canvas* c = l.selfPlacing) {
+    s = c->size();
+    keptFrom_ = c;
+    keptCanvasSize_ = s;
+  } else {
+    Vec2 parent(0);
+    if (l.parentRect) {
+      parent = l.parentRect->KeptRect().size();
+      keptFrom_ = l.parentRect;
+      keptParentStamp_ = l.parentRect->stamp_;
+    } else if (l.parentPlacing) {
+      parent = l.parentPlacing->size();
+      keptFrom_ = l.parentPlacing;
+      keptCanvasSize_ = parent;
+    }
+    s = parent * (anchorMax_ - anchorMin_) + sizeDelta_;
+  }
+  Vec2 min = -s * pivot_;
+  rect_ = {min, min + s};
+  keptChanges_ = changes_;
+  stamp_ = ++g_rectStamps;
+  return rect_;
+}
+
+uint64_t RectTransform::rectStamp() const {
+  KeptRect();
+  return stamp_;
+}
+
 Rect RectTransform::ParentRect() const {
   const Links& l = links();
   if (l.parentRect) return l.parentRect->rect();
@@ -58,52 +130,29 @@ Rect RectTransform::ParentRect() const {
 
 Vec2 RectTransform::parentSize() const { return ParentRect().size(); }
 
-namespace {
-uint64_t g_layoutPasses = 0;
-bool g_inLayoutPass = false;
-}  // namespace
+Vec2 RectTransform::size() const { return KeptRect().size(); }
 
-void RectTransform::BeginLayoutPass() {
-  ++g_layoutPasses;
-  g_inLayoutPass = true;
-}
-void RectTransform::EndLayoutPass() { g_inLayoutPass = false; }
-void RectTransform::KeepSizeForPass() {
-  sizePass_ = 0;
-  passSize_ = size();
-  sizePass_ = g_layoutPasses;
-}
+Rect RectTransform::rect() const { return KeptRect(); }
 
-Vec2 RectTransform::size() const {
-  if (g_inLayoutPass && sizePass_ == g_layoutPasses) return passSize_;
-  if (Canvas* c = links().selfPlacing) return c->size();
-  return parentSize() * (anchorMax - anchorMin) + sizeDelta;
-}
-
-Rect RectTransform::rect() const {
-  Vec2 s = size();
-  Vec2 min = -s * pivot;
-  return {min, min + s};
-}
-
-void RectTransform::SetSize(Vec2 s) { sizeDelta = s - parentSize() * (anchorMax - anchorMin); }
+void RectTransform::SetSize(Vec2 s) { SetSizeDelta(s - parentSize() * (anchorMax_ - anchorMin_)); }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
-  sizeDelta[axis] = s - parentSize()[axis] * (anchorMax[axis] - anchorMin[axis]);
+  Vec2 d = sizeDelta_;
+  d[axis] = s - parentSize()[axis] * (anchorMax_[axis] - anchorMin_[axis]);
+  SetSizeDelta(d);
 }
 
 void RectTransform::Stretch() {
-  anchorMin = Vec2(0);
-  anchorMax = Vec2(1);
-  sizeDelta = Vec2(0);
+  SetAnchors(Vec2(0), Vec2(1));
+  SetSizeDelta(Vec2(0));
   SetAnchoredPosition(Vec2(0));
 }
 
 Vec2 RectTransform::AnchorReference() const {
   Rect pr = ParentRect();
-  Vec2 lo = pr.min + pr.size() * anchorMin;
-  Vec2 hi = pr.min + pr.size() * anchorMax;
-  return lo + (hi - lo) * pivot;
+  Vec2 lo = pr.min + pr.size() * anchorMin_;
+  Vec2 hi = pr.min + pr.size() * anchorMax_;
+  return lo + (hi - lo) * pivot_;
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -121,7 +170,8 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   written_ = ref + p;
   writtenRef_ = ref;
   synced_ = true;
-  object().SetLocalPosition({written_.x, written_.y, local.z});
+  // The layout syncs every rect every frame: one already in place keeps its world transform.
+  if (local.x != written_.x || local.y != written_.y) object().SetLocalPosition({written_.x, written_.y, local.z});
 }
 
 void RectTransform::Sync() { SetAnchoredPosition(anchoredPosition()); }

@@ -35,12 +35,21 @@ class RectTransform : public Component {
  public:
   static constexpr const char* kTypeName = "RectTransform";
 
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
-
   static void Describe(TypeBuilder<RectTransform>& t);
+
+  // The rect's own fields; the setters mark the change, so that the rect, kept from one query to
+  // the next, is worked out again only when it or a rect up its chain changed.
+  Vec2 anchorMin() const { return anchorMin_; }
+  Vec2 anchorMax() const { return anchorMax_; }
+  Vec2 pivot() const { return pivot_; }
+  Vec2 sizeDelta() const { return sizeDelta_; }
+  void SetAnchorMin(Vec2 v);
+  void SetAnchorMax(Vec2 v);
+  void SetAnchors(Vec2 min, Vec2 max);
+  void SetPivot(Vec2 v);
+  void SetSizeDelta(Vec2 v);
+  // Names the rect as it was last worked out; the same number while the rect was kept.
+  uint64_t rectStamp() const;
 
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(Vec2 p);
@@ -76,14 +85,6 @@ class RectTransform : public Component {
   // Writes the object's local position from the anchored position (the layout pass calls it).
   void Sync();
 
-  // The layout pass walks each canvas top down; between Begin and End, a rect's size is worked
-  // out once, when the pass reaches the rect (after its own fitter, which may change it), and
-  // its children, its layout group and its own sync read it from there instead of composing the
-  // sizes up the whole chain again. Nothing but the pass may change rects in between.
-  static void BeginLayoutPass();
-  static void EndLayoutPass();
-  void KeepSizeForPass();
-
  private:
   // What the rect reads up the hierarchy, looked up again only when the hierarchy changes.
   struct Links {
@@ -95,10 +96,26 @@ class RectTransform : public Component {
   };
   const Links& links() const;
   Rect ParentRect() const;
+  const Rect& KeptRect() const;
+  bool Fresh(const Links& l) const;
+  void Edit(Vec2& field, Vec2 v);
 
+  Vec2 anchorMin_{0.5f, 0.5f};
+  Vec2 anchorMax_{0.5f, 0.5f};
+  Vec2 pivot_{0.5f, 0.5f};
+  Vec2 sizeDelta_{100, 100};
+  uint32_t changes_ = 0;  // bumped by every setter
   mutable Links links_;
-  Vec2 passSize_{0};
-  uint64_t sizePass_ = 0;  // the layout pass passSize_ was kept for
+  // The kept rect and what it was worked out from: this rect's change count, and the parent rect
+  // (by its stamp) or the placing canvas (by its size).
+  mutable Rect rect_;
+  mutable uint64_t stamp_ = 0;
+  mutable uint32_t keptChanges_ = 0;
+  mutable const void* keptFrom_ = nullptr;
+  mutable uint64_t keptParentStamp_ = 0;
+  mutable Vec2 keptCanvasSize_{0};
+  mutable uint64_t checkedEdits_ = 0, checkedEpoch_ = 0;
+  mutable Vec2 checkedScreen_{-1};
   Vec2 anchoredPosition_{0};
   Vec2 written_{0};    // the local position the last Sync or SetAnchoredPosition wrote
   Vec2 writtenRef_{0};  // the anchor reference it was written against

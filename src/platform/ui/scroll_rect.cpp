@@ -58,7 +58,7 @@ Vec2 ScrollRect::ClampOffset(Vec2 delta) const {
     float csize = cmax - cmin, vsize = v.max[axis] - v.min[axis];
     if (csize < vsize) {
       // Smaller than the view: it rests at its pivot's side.
-      float desired = v.min[axis] + (vsize - csize) * content->pivot[axis];
+      float desired = v.min[axis] + (vsize - csize) * content->pivot()[axis];
       offset[axis] = desired - cmin;
     } else if (cmin > v.min[axis]) {
       offset[axis] = v.min[axis] - cmin;

@@ -8,7 +8,7 @@
 //   canvasObj->AddComponent<Canvas>();                      // 1920x1080 scaled to the screen
 //   Object* b = engine.CreateObject("Button_Ok", canvasObj);
 //   auto* rt = b->AddComponent<RectTransform>();
-//   rt->sizeDelta = {300, 120};
+//   rt->SetSizeDelta({300, 120});
 //   b->AddComponent<Image>();                               // the raycast target
 //   b->AddComponent<Button>()->onClick.AddListener([] { /* ... */ });
 #include "platform/ui/canvas.h"

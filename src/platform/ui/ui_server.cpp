@@ -76,10 +76,9 @@ void LayoutTree(Object& o) {
       if (fit->fitWidth) rt->SetSizeWithCurrentAnchors(0, pref.x);
       if (fit->fitHeight) rt->SetSizeWithCurrentAnchors(1, pref.y);
     }
-    rt->KeepSizeForPass();
     rt->Sync();
-    for (auto* g : o.GetComponents<LayoutGroup>())
-      if (g->enabled()) {
+    for (auto& c : o.components())
+      if (auto* g = c->As<LayoutGroup>(); g && !g->destroyed() && g->enabled()) {
         g->Arrange();
         break;
       }
@@ -131,10 +130,6 @@ void UiServer::ForEachGraphic(F&& visit) const {
 }
 
 void UiServer::UpdateLayout() {
-  RectTransform::BeginLayoutPass();
-  struct EndPass {
-    ~EndPass() { RectTransform::EndLayoutPass(); }
-  } endPass;
   for (Canvas* c : SortedCanvases()) {
     if (!c->isRoot()) continue;
     Object& o = c->object();
@@ -143,9 +138,10 @@ void UiServer::UpdateLayout() {
       // screen pixels.
       float f = c->scaleFactor();
       Vec2 centre = o.engine().screenSize() * 0.5f;
-      o.SetLocalPosition({centre.x, centre.y, 0});
-      o.SetLocalRotation(Quat{1, 0, 0, 0});
-      o.SetLocalScale({f, f, 1});
+      // Set only when it changed, so that the canvas's elements keep their world transforms.
+      if (o.localPosition() != Vec3(centre, 0)) o.SetLocalPosition({centre.x, centre.y, 0});
+      if (o.localRotation() != Quat{1, 0, 0, 0}) o.SetLocalRotation(Quat{1, 0, 0, 0});
+      if (o.localScale() != Vec3(f, f, 1)) o.SetLocalScale({f, f, 1});
     }
     for (size_t i = 0; i < o.children().size(); ++i) {
       Object* child = o.children()[i];

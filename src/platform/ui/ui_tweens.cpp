@@ -20,7 +20,8 @@ Tween Fill(Image& image, float goal, float duration) {
 }
 
 Tween Size(RectTransform& rt, Vec2 goal, float duration) {
-  return To<Vec2>(rt, [&rt] { return rt.sizeDelta; }, [&rt](Vec2 v) { rt.sizeDelta = v; }, goal, duration);
+  return To<Vec2>(
+      rt, [&rt] { return rt.sizeDelta(); }, [&rt](Vec2 v) { rt.SetSizeDelta(v); }, goal, duration);
 }
 
 Tween AnchorMove(RectTransform& rt, Vec2 goal, float duration) {

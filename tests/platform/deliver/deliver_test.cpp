@@ -221,7 +221,7 @@ TEST(Deliver, OneReceiverThatThrowsLeavesTheOthersOfThePassHearing) {
          for (int k = 0; k < 3; ++k) {
            Object* o = e.CreateObject(kNames[k], canvas);
            auto* rt = o->AddComponent<RectTransform>();
-           rt->sizeDelta = {200, 100};
+           rt->SetSizeDelta({200, 100});
            rt->SetAnchoredPosition({float(k * 300 - 300), 0});
            o->AddComponent<Image>();
            std::string name = kNames[k];
