@@ -189,6 +189,7 @@ struct RenderDevice::Gpu {
   struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     Vec2 size{0};
+    bool complete = false;
     bool Ensure(Vec2 want) {
       if (size != want) {
         if (!fbo) {
@@ -204,11 +205,12 @@ struct RenderDevice::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // Asked once per size: in a browser the question waits for the GPU process to answer,
+        // which cost a scaled frame more than drawing it.
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         size = want;
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-      bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
       return complete;
     }
     void Delete() {
