@@ -123,7 +123,7 @@ void EffectsPass::Draw(RenderContext& ctx) {
 }
 
 void UiPass::Draw(RenderContext& ctx) {
-  BuildUiMesh(ctx.engine, mesh_);
+  BuildUiMesh(ctx.engine, mesh_, &layouts_);
   Vec2 screen = glm::max(ctx.engine.screenSize(), Vec2(1));
   Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
   drawer_.Draw(ctx, mesh_, ortho, screen);

@@ -7,6 +7,7 @@
 #include "platform/render/color_mesh.h"
 #include "platform/render/overlay_gpu.h"
 #include "platform/render/render_device.h"
+#include "platform/render/ui_mesh.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ class UiPass : public RenderPass {
  private:
   MeshDrawer drawer_;
   ColorMesh mesh_;
+  TextLayouts layouts_;
 };
 
 }  // namespace platform
