@@ -28,9 +28,10 @@ for (let i = 2; i < process.argv.length; ++i) {
 if (!o.sites.length) o.sites.push({ name: 'build-web', dir: null });
 
 const cells = [];
-for (const site of o.sites)
-  for (const throttle of o.throttles.split(','))
-    for (const quality of o.qualities.split(',')) cells.push({ site, throttle, quality, runs: [] });
+// The builds innermost, so that builds compared run side by side under the same load.
+for (const throttle of o.throttles.split(','))
+  for (const quality of o.qualities.split(','))
+    for (const site of o.sites) cells.push({ site, throttle, quality, runs: [] });
 const queue = [];
 for (let r = 0; r < o.reps; ++r) queue.push(...cells);
 
