@@ -27,6 +27,8 @@ class EffectsPass : public RenderPass {
   ColorMesh mesh_;
   std::vector<DrawBatch> batches_;
   unsigned outlineProgram_ = 0;
+  // Looked up once: a browser makes a new location object for every lookup.
+  int viewProjectionAt_ = -1, viewportAt_ = -1, colorAt_ = -1, widthAt_ = -1;
   bool outlineFailed_ = false;
 };
 
