@@ -182,6 +182,7 @@ struct RenderDevice::Gpu {
   Mesh meshes[kPrimitiveMeshCount];
   GLuint instances = 0;  // one buffer for every batch of a pass
   size_t instanceCapacity = 0;
+  std::vector<Instance> staging;  // the instances of every batch of one upload, in order
   GLuint shadowTexture = 0, shadowFbo = 0;
   GLuint white = 0;
   int shadowSize = 0;  // texels a side of the shadow texture's storage
@@ -266,10 +267,12 @@ struct RenderDevice::Gpu {
     size_t bytes = std::max<size_t>(total, 1) * sizeof(Instance);
     if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    for (size_t i = 0; i < batches.size(); ++i)
-      if (!batches[i].instances.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first[i] * sizeof(Instance)),
-                        static_cast<GLsizeiptr>(batches[i].instances.size() * sizeof(Instance)), batches[i].instances.data());
+    // One copy up instead of one a batch: in a browser each upload is a call into JavaScript
+    // with a view made on the heap, which costs more than copying the instances here.
+    staging.clear();
+    for (auto& b : batches) staging.insert(staging.end(), b.instances.begin(), b.instances.end());
+    if (!staging.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), staging.data());
     return first;
   }
 
