@@ -7,9 +7,11 @@ if(NOT EXISTS "${HOLDOUT_WEB_DEPS}/.built")
   message(FATAL_ERROR "the browser build's dependencies are missing: run scripts/web")
 endif()
 
-# Exceptions carry content and usage errors, as on the desktop.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions carry content and usage errors, as on the desktop. WebAssembly's own exceptions:
+# emscripten's JavaScript ones route every call that has a destructor to run on the way out
+# through a JavaScript trampoline, which cost the browser's frame more than its drawing did.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # The renderer needs OpenGL ES 3.0, which is WebGL 2.
 add_link_options(-sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 # Warnings this compiler adds to ours are relaxed in cmake/module.cmake.

@@ -159,6 +159,46 @@ TEST_F(UiMeshTest, TextsTakeTheCanvasScaleTheirRunColoursAndTheGroupAlpha) {
   EXPECT_NEAR(ul.max.y, 360 + 100.0f / 3, 6);
 }
 
+// A text kept from an earlier frame is drawn exactly as a fresh layout would draw it, whatever
+// about it changed, and texts no longer drawn are forgotten.
+TEST_F(UiMeshTest, KeptTextLayoutsFollowEveryChange) {
+  if (!Font::Default(24)) GTEST_SKIP() << "the DejaVu Sans font is not installed";
+  engine->SetScreenSize({1280, 720});
+  Text* t = Label("Score", {0, 0}, {400, 100}, "Kills 12", 36);
+  Text* clock = Label("Clock", {0, 200}, {300, 60}, "04:00", 30);
+  TextLayouts kept;
+  auto drawnAsFresh = [&](const char* what) {
+    ColorMesh fresh;
+    BuildUiMesh(*engine, fresh);
+    BuildUiMesh(*engine, mesh, &kept);
+    ASSERT_EQ(mesh.vertices.size(), fresh.vertices.size()) << what;
+    ASSERT_GT(mesh.vertices.size(), 0u) << what;
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      EXPECT_EQ(mesh.vertices[i].position, fresh.vertices[i].position) << what << ", vertex " << i;
+      EXPECT_EQ(mesh.vertices[i].uv, fresh.vertices[i].uv) << what << ", vertex " << i;
+      EXPECT_EQ(mesh.vertices[i].color, fresh.vertices[i].color) << what << ", vertex " << i;
+    }
+  };
+  drawnAsFresh("the first frame");
+  drawnAsFresh("nothing changed");
+  EXPECT_EQ(kept.size(), 2u);
+  t->text = "Kills 13";
+  drawnAsFresh("a new text of the same length");
+  t->fontSize = 48;
+  drawnAsFresh("a larger font");
+  t->rectTransform()->sizeDelta = {120, 100};
+  drawnAsFresh("a box too narrow for one line");
+  t->rectTransform()->SetAnchoredPosition({50, -30});
+  drawnAsFresh("the rect moved");
+  t->alignment = TextAnchor::LowerRight;
+  drawnAsFresh("another alignment");
+  t->text = "<color=#00ff00>Kills</color> 13";
+  drawnAsFresh("a coloured run");
+  clock->object().SetActive(false);
+  drawnAsFresh("the clock hidden");
+  EXPECT_EQ(kept.size(), 1u) << "the hidden clock is forgotten";
+}
+
 TEST_F(UiMeshTest, DrawOrderAndClipRectsComeFromTheDrawList) {
   Panel("Back", {0, 0}, {1000, 600}, {0, 0, 1, 1});
   RectTransform* view = Element("Viewport", {0, 0}, {400, 200});

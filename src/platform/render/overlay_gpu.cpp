@@ -173,19 +173,36 @@ void MeshDrawer::Draw(RenderContext& ctx, const ColorMesh& mesh, const Mat4& mat
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
   Vec2 toTarget = ctx.targetSize / glm::max(screen, Vec2(1));
+  // Only what changes from range to range is set: in a browser every call crosses into
+  // JavaScript and the GPU process's queue, and most ranges share their state.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  bool depthTest = false, scissor = false;
+  glm::ivec4 scissorBox{-1};
+  unsigned bound = 0;
   for (const MeshRange& r : mesh.ranges) {
     if (r.indexCount == 0) continue;
-    if (r.depthTest) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (r.depthTest != depthTest) {
+      depthTest = r.depthTest;
+      if (depthTest) glEnable(GL_DEPTH_TEST);
+      else glDisable(GL_DEPTH_TEST);
+    }
     if (r.clipped) {
       Vec2 lo = glm::floor(r.clipMin * toTarget), hi = glm::ceil(r.clipMax * toTarget);
       if (hi.x <= lo.x || hi.y <= lo.y) continue;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x), static_cast<GLsizei>(hi.y - lo.y));
-    } else {
+      if (!scissor) glEnable(GL_SCISSOR_TEST);
+      scissor = true;
+      glm::ivec4 box(static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x - lo.x),
+                     static_cast<int>(hi.y - lo.y));
+      if (box != scissorBox) glScissor(box.x, box.y, box.z, box.w);
+      scissorBox = box;
+    } else if (scissor) {
       glDisable(GL_SCISSOR_TEST);
+      scissor = false;
     }
-    glBindTexture(GL_TEXTURE_2D, TextureOf(ctx, r.texture));
+    unsigned texture = TextureOf(ctx, r.texture);
+    if (texture != bound) glBindTexture(GL_TEXTURE_2D, texture);
+    bound = texture;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(r.firstIndex) * sizeof(uint32_t)));
     ctx.device.CountDrawCall();

@@ -54,13 +54,17 @@ void EffectsPass::DrawOutlines(RenderContext& ctx) {
       outlineFailed_ = true;
       return;
     }
+    viewProjectionAt_ = glGetUniformLocation(outlineProgram_, "uViewProjection");
+    viewportAt_ = glGetUniformLocation(outlineProgram_, "uViewport");
+    colorAt_ = glGetUniformLocation(outlineProgram_, "uColor");
+    widthAt_ = glGetUniformLocation(outlineProgram_, "uWidth");
   }
   glUseProgram(outlineProgram_);
   const Mat4& vp = ctx.frame.view.viewProjection;
-  glUniformMatrix4fv(glGetUniformLocation(outlineProgram_, "uViewProjection"), 1, GL_FALSE, &vp[0][0]);
-  glUniform2f(glGetUniformLocation(outlineProgram_, "uViewport"), ctx.targetSize.x, ctx.targetSize.y);
-  GLint colorAt = glGetUniformLocation(outlineProgram_, "uColor");
-  GLint widthAt = glGetUniformLocation(outlineProgram_, "uWidth");
+  glUniformMatrix4fv(viewProjectionAt_, 1, GL_FALSE, &vp[0][0]);
+  glUniform2f(viewportAt_, ctx.targetSize.x, ctx.targetSize.y);
+  GLint colorAt = colorAt_;
+  GLint widthAt = widthAt_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_FALSE);
@@ -123,7 +127,7 @@ void EffectsPass::Draw(RenderContext& ctx) {
 }
 
 void UiPass::Draw(RenderContext& ctx) {
-  BuildUiMesh(ctx.engine, mesh_);
+  BuildUiMesh(ctx.engine, mesh_, &layouts_);
   Vec2 screen = glm::max(ctx.engine.screenSize(), Vec2(1));
   Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
   drawer_.Draw(ctx, mesh_, ortho, screen);

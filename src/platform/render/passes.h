@@ -7,6 +7,7 @@
 #include "platform/render/color_mesh.h"
 #include "platform/render/overlay_gpu.h"
 #include "platform/render/render_device.h"
+#include "platform/render/ui_mesh.h"
 
 namespace platform {
 
@@ -26,6 +27,8 @@ class EffectsPass : public RenderPass {
   ColorMesh mesh_;
   std::vector<DrawBatch> batches_;
   unsigned outlineProgram_ = 0;
+  // Looked up once: a browser makes a new location object for every lookup.
+  int viewProjectionAt_ = -1, viewportAt_ = -1, colorAt_ = -1, widthAt_ = -1;
   bool outlineFailed_ = false;
 };
 
@@ -38,6 +41,7 @@ class UiPass : public RenderPass {
  private:
   MeshDrawer drawer_;
   ColorMesh mesh_;
+  TextLayouts layouts_;
 };
 
 }  // namespace platform

@@ -182,6 +182,7 @@ struct RenderDevice::Gpu {
   Mesh meshes[kPrimitiveMeshCount];
   GLuint instances = 0;  // one buffer for every batch of a pass
   size_t instanceCapacity = 0;
+  std::vector<Instance> staging;  // the instances of every batch of one upload, in order
   GLuint shadowTexture = 0, shadowFbo = 0;
   GLuint white = 0;
   int shadowSize = 0;  // texels a side of the shadow texture's storage
@@ -189,6 +190,7 @@ struct RenderDevice::Gpu {
   struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     Vec2 size{0};
+    bool complete = false;
     bool Ensure(Vec2 want) {
       if (size != want) {
         if (!fbo) {
@@ -204,11 +206,12 @@ struct RenderDevice::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // Asked once per size: in a browser the question waits for the GPU process to answer,
+        // which cost a scaled frame more than drawing it.
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         size = want;
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-      bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
       return complete;
     }
     void Delete() {
@@ -264,10 +267,12 @@ struct RenderDevice::Gpu {
     size_t bytes = std::max<size_t>(total, 1) * sizeof(Instance);
     if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    for (size_t i = 0; i < batches.size(); ++i)
-      if (!batches[i].instances.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first[i] * sizeof(Instance)),
-                        static_cast<GLsizeiptr>(batches[i].instances.size() * sizeof(Instance)), batches[i].instances.data());
+    // One copy up instead of one a batch: in a browser each upload is a call into JavaScript
+    // with a view made on the heap, which costs more than copying the instances here.
+    staging.clear();
+    for (auto& b : batches) staging.insert(staging.end(), b.instances.begin(), b.instances.end());
+    if (!staging.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), staging.data());
     return first;
   }
 

@@ -19,6 +19,7 @@ struct TextLayoutOptions {
   float lineSpacing = 1;
   bool bold = false;
   float wrapWidth = 0;    // wraps lines longer than this at spaces; 0: only at "\n"
+  friend bool operator==(const TextLayoutOptions&, const TextLayoutOptions&) = default;
 };
 
 struct PlacedGlyph {

@@ -142,7 +142,7 @@ void AddImage(const Image& img, const RectFrame& f, Vec4 color, ColorMesh& out) 
   Quad(out, f, Vec2(0), size, Vec2(0), Vec2(1), color);
 }
 
-void AddText(const Text& text, const RectFrame& f, Color itemColor, ColorMesh& out) {
+void AddText(const Text& text, const RectFrame& f, Color itemColor, ColorMesh& out, TextLayouts* layouts) {
   // The item's colour is the text's own colour with its control's tint and the groups' alpha; the
   // runs carry their own colours, so they take the same factor.
   Vec4 own = Rgba(text.color), drawn = Rgba(itemColor), factor{1};
@@ -158,11 +158,16 @@ void AddText(const Text& text, const RectFrame& f, Color itemColor, ColorMesh& o
   o.bold = text.bold;
   o.wrapWidth = f.width;
   if (!(o.pixelSize >= 1)) return;
-  TextLayout layout;
-  if (!LayoutText(text.runs(), {f.width, f.height}, o, layout)) return;
+  TextLayout fresh;
+  const TextLayout* layout = &fresh;
+  if (layouts) {
+    if (!(layout = layouts->Of(text, {f.width, f.height}, o))) return;
+  } else if (!LayoutText(text.runs(), {f.width, f.height}, o, fresh)) {
+    return;
+  }
   MeshTexture tex;
   tex.kind = MeshTexture::Kind::Font;
-  for (const PlacedGlyph& g : layout.glyphs) {
+  for (const PlacedGlyph& g : layout->glyphs) {
     tex.font = g.font;
     out.SetTexture(tex);
     Vec4 c = Rgba(g.color) * factor;
@@ -176,7 +181,30 @@ void AddText(const Text& text, const RectFrame& f, Color itemColor, ColorMesh& o
 
 }  // namespace
 
-void AddUiItem(const DrawItem& item, ColorMesh& out) {
+const TextLayout* TextLayouts::Of(const Text& text, Vec2 box, const TextLayoutOptions& options) {
+  Entry& e = entries_[&text];
+  const std::vector<TextRun>& runs = text.runs();
+  if (!e.laidOut || e.box != box || !(e.options == options) || e.runs != runs) {
+    e.layout = {};
+    if (!LayoutText(runs, box, options, e.layout)) {
+      entries_.erase(&text);
+      return nullptr;
+    }
+    e.runs = runs;
+    e.box = box;
+    e.options = options;
+    e.laidOut = true;
+  }
+  e.used = true;
+  return &e.layout;
+}
+
+void TextLayouts::EndFrame() {
+  std::erase_if(entries_, [](auto& entry) { return !entry.second.used; });
+  for (auto& [text, e] : entries_) e.used = false;
+}
+
+void AddUiItem(const DrawItem& item, ColorMesh& out, TextLayouts* layouts) {
   if (!item.graphic || item.color.a <= 0) return;
   RectFrame f;
   if (!FrameOf(item, f)) return;
@@ -192,7 +220,7 @@ void AddUiItem(const DrawItem& item, ColorMesh& out) {
   if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
     AddImage(*img, f, Rgba(item.color), out);
   } else if (auto* text = dynamic_cast<const Text*>(item.graphic)) {
-    AddText(*text, f, item.color, out);
+    AddText(*text, f, item.color, out, layouts);
   }
 }
 
@@ -216,13 +244,16 @@ void AddUiParticles(const UiParticleEmitter& e, float size, ColorMesh& out) {
   }
 }
 
-void BuildUiMesh(Engine& engine, ColorMesh& out) {
+void BuildUiMesh(Engine& engine, ColorMesh& out, TextLayouts* layouts) {
   out.Clear();
   UiServer* ui = engine.server<UiServer>();
   std::vector<UiParticleEmitter*> emitters;
   for (UiParticleEmitter* e : engine.directory().All<UiParticleEmitter>(Reach::Active))
     if (e->isActiveAndEnabled() && e->count() > 0) emitters.push_back(e);
-  if (!ui && emitters.empty()) return;
+  if (!ui && emitters.empty()) {
+    if (layouts) layouts->EndFrame();
+    return;
+  }
 
   // Particles fly over the canvas they belong to and under the canvases drawn after it.
   std::vector<Canvas*> rootOf;
@@ -245,10 +276,11 @@ void BuildUiMesh(Engine& engine, ColorMesh& out) {
       Canvas* root = item.canvas ? item.canvas->rootCanvas() : nullptr;
       if (root != current && current) flush(current, false);
       current = root;
-      AddUiItem(item, out);
+      AddUiItem(item, out, layouts);
     }
   }
   flush(current, true);
+  if (layouts) layouts->EndFrame();
 }
 
 }  // namespace platform
