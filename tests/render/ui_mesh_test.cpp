@@ -186,7 +186,7 @@ TEST_F(UiMeshTest, KeptTextLayoutsFollowEveryChange) {
   drawnAsFresh("a new text of the same length");
   t->fontSize = 48;
   drawnAsFresh("a larger font");
-  t->rectTransform()->sizeDelta = {120, 100};
+  t->rectTransform()->SetSizeDelta({120, 100});
   drawnAsFresh("a box too narrow for one line");
   t->rectTransform()->SetAnchoredPosition({50, -30});
   drawnAsFresh("the rect moved");
