@@ -2,13 +2,15 @@
 """Writes the outpost's machines and sellers: the goods they make, their pools and definitions, and
 their objects in the Outpost scene (replaced by name, so running it again changes nothing).
 
-    python3 tools/make_machines.py
+    python3 tools/make_machines.py [--out DIR]   (DIR takes the resources, DIR/scenes the scene)
 """
 import json
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-RES = os.path.join(ROOT, "content", "resources")
+DEFAULT_RES = os.path.join(ROOT, "content", "resources")
+RES = DEFAULT_RES
 SCENE = os.path.join(ROOT, "content", "scenes", "Outpost.json")
 NS = "Pellacore.Tamblewick."
 
@@ -99,7 +101,7 @@ def definitions():
         {"PickableDefinition": "Kit/Pickables/Plank", "Count": 2},
         {"PickableDefinition": "Kit/Pickables/Scrap", "Count": 1}],
         "Output": {"PickableDefinition": "Kit/Pickables/Barricade", "Count": 1}})
-    write("Kit/Machines/Workbench", {"type": P + "Transformers.MultipleConditionDefinition",
+    write("Kit/Machines/BarricadeTable", {"type": P + "Transformers.MultipleConditionDefinition",
                                      "Ruleset": "Kit/Machines/BarricadeRecipe",
                                      "RowColumnHeight": {"RowCount": 1, "ColumnCount": 2, "HeightCount": 4,
                                                          "HeightOffset": 0.4, "RowColumnOffset": 0.9},
@@ -182,7 +184,7 @@ def scene_objects():
             feeding("Output", [-1.45, 0, 0], "ScrapPress", (1.2, 1.4))]}
     bench = {"name": "Workbench", "position": [-0.5, 0, 2.4], "components": [
         {"type": "BoxCollider", "size": [1.6, 0.9, 0.9], "center": [0, 0.45, 0]},
-        {"type": T + "PickableTransformerMultipleCondition", "_multipleConditionDefinition": "Kit/Machines/Workbench"},
+        {"type": T + "PickableTransformerMultipleCondition", "_multipleConditionDefinition": "Kit/Machines/BarricadeTable"},
         {"type": T + "MultipleConditionMonitor", "_inputs": ["Workbench/Needs/Planks", "Workbench/Needs/Scrap"],
          "_output": "Workbench/Needs/Makes"}],
         "children": [
@@ -273,11 +275,15 @@ def scene():
                           "floatingImageResourceAnimator": "Kit/Economy/CoinIcons",
                           "_resourceImageScalable": "Canvas/Money/Icon"})
             c["components"] = comps
-    with open(SCENE, "w") as f:
+    out = SCENE if RES == DEFAULT_RES else os.path.join(RES, "scenes", "Outpost.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w") as f:
         f.write(json.dumps(d, indent=1) + "\n")
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        RES = os.path.abspath(sys.argv[2])
     goods()
     definitions()
     scene()
