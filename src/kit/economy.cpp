@@ -102,8 +102,8 @@ void AnimatedResourceEntity::Initialize(std::shared_ptr<Data::IntVariable> var, 
   _resourceTargetImage = targetImage;
   _animatedResourceEntityPool = std::move(entityPool);
   if (targetImage) {
-    platform::Object& dest = targetImage->_resourceImageScalable ? *targetImage->_resourceImageScalable
-                                                                 : targetImage->object();
+    platform::Object& dest =
+        targetImage->_resourceImageScalable ? *targetImage->_resourceImageScalable : targetImage->object();
     object().SetParent(&dest, true);
   }
   object().SetPosition(startingPosition);
@@ -163,8 +163,7 @@ void FloatingImageResourceAnimator::Check(platform::LoadContext& ctx) {
 }
 
 void FloatingImageResourceAnimator::Play(platform::Vec3 screenSpacePosition, int resourceAmount) {
-  AnimatedResourceEntity* icon = _targetImage && _targetImage->isActiveAndEnabled() &&
-                                         animatedResourceEntityPool
+  AnimatedResourceEntity* icon = _targetImage && _targetImage->isActiveAndEnabled() && animatedResourceEntityPool
                                      ? animatedResourceEntityPool->TakeFromPool()
                                      : nullptr;
   if (!icon) {
@@ -172,8 +171,7 @@ void FloatingImageResourceAnimator::Play(platform::Vec3 screenSpacePosition, int
     if (_resource) _resource->RuntimeValue(_resource->RuntimeValue() + resourceAmount);
     return;
   }
-  icon->Initialize(_resource, resourceAmount, _targetImage.get(), animatedResourceEntityPool,
-                   screenSpacePosition);
+  icon->Initialize(_resource, resourceAmount, _targetImage.get(), animatedResourceEntityPool, screenSpacePosition);
   const platform::Vec3 p = icon->object().position();
   platform::Random& rnd = icon->engine().random();
   // A point in the unit disc, uniform over its area.

@@ -176,8 +176,7 @@ void PickableSpawner::EveryFrame() {
   o.SetRotation(platform::Quat{1, 0, 0, 0});
   // The pile's place through the pivot's position and turn only: a scaled zone keeps goods apart.
   platform::Object& pivot = _stackingPoint ? *_stackingPoint : object();
-  const platform::Vec3 place =
-      pivot.position() + pivot.rotation() * Helpers::TamblewickHelper::GetPoint(count, layout);
+  const platform::Vec3 place = pivot.position() + pivot.rotation() * Helpers::TamblewickHelper::GetPoint(count, layout);
   Helpers::TweenHelper::Jump(o, place, _definition->JumpDuration);
   _spawnedPickables.Push(*p);
 }
@@ -237,8 +236,7 @@ int PickableTransformerStockpiler::GetRequiredPickableDefinition(
 void PickableTransformerStockpiler::CollectFromInventory(Pickable& pickable) {
   if (!_stockpilerDefinition) return;
   platform::Object& pivot = _unmodifiedStockpilePoint ? *_unmodifiedStockpilePoint : object();
-  JumpOntoPile(pickable,
-               PilePlace(pivot, _unmodifiedPickables.Count(), _stockpilerDefinition->RowColumnHeight),
+  JumpOntoPile(pickable, PilePlace(pivot, _unmodifiedPickables.Count(), _stockpilerDefinition->RowColumnHeight),
                _stockpilerDefinition->JumpHeight, _stockpilerDefinition->JumpDuration);
   _unmodifiedPickables.Push(pickable);
 }
@@ -364,8 +362,7 @@ void PickableTransformerMultipleCondition::ProduceOutput() {
     p->object().SetParent(nullptr, true);
     p->object().SetPosition(object().position());
     Helpers::TweenHelper::Jump(
-        p->object(),
-        PilePlace(pivot, _spawnedPickables.Count(), _multipleConditionDefinition->RowColumnHeight),
+        p->object(), PilePlace(pivot, _spawnedPickables.Count(), _multipleConditionDefinition->RowColumnHeight),
         _multipleConditionDefinition->JumpDuration);
     _spawnedPickables.Push(*p);
   }
@@ -504,18 +501,19 @@ int PickableSellerFloatingText::GetRequiredPickableDefinition(
 void PickableSellerFloatingText::CollectFromInventory(Pickables::Pickable& pickable) {
   platform::Handle<Pickables::Pickable> good(&pickable);
   platform::Handle<PickableSellerFloatingText> self(this);
-  Helpers::TweenHelper::Jump(
-      pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
-      _definition ? _definition->JumpDuration : 0.4f, [good, self] {
-        if (!good) return;
-        const int value = good->SellValue();
-        good->ReleaseToPool();
-        if (!self || !self->_definition) return;
-        const SellerFloatingTextDefinition& d = *self->_definition;
-        if (d.IncomeResource) d.IncomeResource->RuntimeValue(d.IncomeResource->RuntimeValue() + value);
-        if (d.FloatingTextResourceAnimator)
-          d.FloatingTextResourceAnimator->Play(self->object(), CameraObject(self->engine()), value);
-      });
+  Helpers::TweenHelper::Jump(pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
+                             _definition ? _definition->JumpDuration : 0.4f, [good, self] {
+                               if (!good) return;
+                               const int value = good->SellValue();
+                               good->ReleaseToPool();
+                               if (!self || !self->_definition) return;
+                               const SellerFloatingTextDefinition& d = *self->_definition;
+                               if (d.IncomeResource)
+                                 d.IncomeResource->RuntimeValue(d.IncomeResource->RuntimeValue() + value);
+                               if (d.FloatingTextResourceAnimator)
+                                 d.FloatingTextResourceAnimator->Play(self->object(), CameraObject(self->engine()),
+                                                                      value);
+                             });
 }
 
 void SellerFloatingImageDefinition::Describe(platform::TypeBuilder<SellerFloatingImageDefinition>& t) {
@@ -545,17 +543,18 @@ void PickableSellerFloatingImage::CollectFromInventory(Pickables::Pickable& pick
   platform::Handle<Pickables::Pickable> good(&pickable);
   platform::Handle<PickableSellerFloatingImage> self(this);
   pickable.object().SetParent(nullptr, true);
-  Helpers::TweenHelper::Jump(
-      pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
-      _definition ? _definition->JumpDuration : 0.4f, [good, self] {
-        if (!good) return;
-        const int value = good->SellValue();
-        const platform::Vec3 at = good->object().position();
-        good->ReleaseToPool();
-        if (!self || !self->_definition || !self->_definition->FloatingImageResourceAnimator) return;
-        const platform::Vec3 screen = platform::WorldToScreenPoint(self->engine(), at).value_or(platform::Vec3(0));
-        self->_definition->FloatingImageResourceAnimator->Play({screen.x, screen.y, 0}, value);
-      });
+  Helpers::TweenHelper::Jump(pickable.object(), object().position(), _definition ? _definition->JumpHeight : 2, 1,
+                             _definition ? _definition->JumpDuration : 0.4f, [good, self] {
+                               if (!good) return;
+                               const int value = good->SellValue();
+                               const platform::Vec3 at = good->object().position();
+                               good->ReleaseToPool();
+                               if (!self || !self->_definition || !self->_definition->FloatingImageResourceAnimator)
+                                 return;
+                               const platform::Vec3 screen =
+                                   platform::WorldToScreenPoint(self->engine(), at).value_or(platform::Vec3(0));
+                               self->_definition->FloatingImageResourceAnimator->Play({screen.x, screen.y, 0}, value);
+                             });
 }
 
 }  // namespace Pellacore::Tamblewick::Processors::Sellers

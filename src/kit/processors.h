@@ -231,8 +231,7 @@ class MultipleConditionRuleset : public platform::Asset {
 
 class MultipleConditionDefinition : public platform::Asset {
  public:
-  static constexpr const char* kTypeName =
-      "Pellacore.Tamblewick.Processors.Transformers.MultipleConditionDefinition";
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Processors.Transformers.MultipleConditionDefinition";
   static void Describe(platform::TypeBuilder<MultipleConditionDefinition>& t);
   std::shared_ptr<MultipleConditionRuleset> Ruleset;
   Helpers::RowColumnHeight RowColumnHeight;

@@ -24,7 +24,6 @@ struct Case {
   const char* error;
 };
 
-
 std::string Kinds(int n) {
   std::string out = "[";
   for (int i = 0; i < n; ++i) out += std::string(i ? "," : "") + "\"Good/Log\"";
@@ -49,20 +48,24 @@ TEST(MachineContentCheckTest, BadMachinesPadsAndPilesAreReportedWithTheirFile) {
        R"({"type":")" + K +
            R"(Processors.Transformers.MultipleConditionRuleset","Inputs":[],"Output":{"PickableDefinition":"Good/Log","Count":1}})",
        "a recipe needs at least one kind"},
-      {"EmptySale", R"({"type":")" + K + R"(Processors.Sellers.SellerFloatingTextDefinition","IncomeResource":"Good/Money","PickablesForSale":[]})",
+      {"EmptySale",
+       R"({"type":")" + K +
+           R"(Processors.Sellers.SellerFloatingTextDefinition","IncomeResource":"Good/Money","PickablesForSale":[]})",
        "a seller needs at least one kind"},
       {"EmptyTable", R"({"type":")" + K + R"(Processors.UpgradeTable","Levels":[]})",
        "an upgrade table needs at least one level"},
       {"LevelOutsideTable",
-       Object(R"({"type":")" + K +
-              R"(Processors.Transformers.PickableTransformerStockpiler","_upgrades":"Good/Table","_workSpeedMultiplier":2})"),
+       Object(
+           R"({"type":")" + K +
+           R"(Processors.Transformers.PickableTransformerStockpiler","_upgrades":"Good/Table","_workSpeedMultiplier":2})"),
        "level 2 is not in the machine's upgrade table"},
       {"SpenderWithoutPool", Object(R"({"type":")" + K + R"(Economy.ResourceSpender"})"),
        "a spender needs the pool of at least one good it throws"},
       {"PadWithoutValue", Object(R"({"type":")" + K + R"(Interactables.Unlocker","_requiredResource":5})"),
        "a pad needs the resource it is paid in"},
       {"ElevenKinds",
-       R"({"type":")" + K + R"(Processors.Sellers.SellerFloatingImageDefinition","FloatingImageResourceAnimator":"Good/Icons","PickablesForSale":)" +
+       R"({"type":")" + K +
+           R"(Processors.Sellers.SellerFloatingImageDefinition","FloatingImageResourceAnimator":"Good/Icons","PickablesForSale":)" +
            Kinds(11) + "}",
        "takes at most 10 kinds"},
   };
@@ -74,8 +77,8 @@ TEST(MachineContentCheckTest, BadMachinesPadsAndPilesAreReportedWithTheirFile) {
   };
   write("resources/Good/Log.json", R"({"type":")" + K + R"(Pickables.PickableDefinition"})");
   write("resources/Good/Money.json", R"({"type":")" + K + R"(Data.IntVariable","_guid":"g-money"})");
-  write("resources/Good/Table.json", R"({"type":")" + K +
-                                         R"(Processors.UpgradeTable","Levels":[{"Price":0},{"Price":10}]})");
+  write("resources/Good/Table.json",
+        R"({"type":")" + K + R"(Processors.UpgradeTable","Levels":[{"Price":0},{"Price":10}]})");
   write("resources/Good/IconPool.json", R"({"type":")" + K + R"(Pools.AnimatedResourceEntityPool"})");
   write("resources/Good/Icons.json", R"({"type":")" + K +
                                          R"(Economy.FloatingImageResourceAnimator","_resource":"Good/Money",)" +

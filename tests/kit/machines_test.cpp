@@ -234,7 +234,8 @@ TEST_F(MachineTest, AMonitorWithTooFewRowsGivesUpAndNeverListens) {
   o.SetActive(false);
   auto* m = o.AddComponent<Processors::Transformers::MultipleConditionMonitor>();
   m->_pickableTransformerMultipleCondition = bench;
-  m->_inputs = {engine->Find("Workbench/Needs/Planks")->GetComponent<Processors::Transformers::ConditionMonitorEntity>()};
+  m->_inputs = {
+      engine->Find("Workbench/Needs/Planks")->GetComponent<Processors::Transformers::ConditionMonitorEntity>()};
   engine->Find("Workbench")->GetComponent<Processors::Transformers::MultipleConditionMonitor>()->SetEnabled(false);
   platform::Log::Clear();
   o.SetActive(true);

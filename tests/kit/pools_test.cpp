@@ -24,7 +24,8 @@ class PoolTest : public KitTest {
   size_t LiveCoins() {
     size_t n = 0;
     for (auto& o : engine->objects())
-      if (Pickable* p = o->GetComponent<Pickable>(); !o->destroyed() && p && p->Definition() == Coins()->PickableDefinition())
+      if (Pickable* p = o->GetComponent<Pickable>();
+          !o->destroyed() && p && p->Definition() == Coins()->PickableDefinition())
         ++n;
     return n;
   }
