@@ -135,6 +135,13 @@ void RowColumnHeight::Describe(platform::TypeBuilder<RowColumnHeight>& t) {
   t.Field("HeightCount", &RowColumnHeight::HeightCount);
   t.Field("HeightOffset", &RowColumnHeight::HeightOffset);
   t.Field("RowColumnOffset", &RowColumnHeight::RowColumnOffset);
+  t.Check(&RowColumnHeight::CheckContent);
+}
+
+void RowColumnHeight::CheckContent(platform::LoadContext& ctx) const {
+  // A grid without a row, a column or a layer has no place for a good and divides by zero.
+  if (RowCount < 1 || ColumnCount < 1 || HeightCount < 1)
+    ctx.Error("a pile needs at least one row, one column and one layer");
 }
 
 Vec3 TamblewickHelper::GetPoint(int currentIndex, const RowColumnHeight& g) {

@@ -62,6 +62,7 @@ struct RowColumnHeight {
   float HeightOffset = 0;
   float RowColumnOffset = 0;
   int GetCapacity() const { return RowCount * ColumnCount * HeightCount; }
+  void CheckContent(platform::LoadContext& ctx) const;
 };
 
 struct TamblewickHelper {

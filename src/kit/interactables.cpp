@@ -6,6 +6,8 @@
 #include "kit/economy.h"
 #include "kit/helpers.h"
 #include "platform/core/services.h"
+#include "platform/camera/camera.h"
+#include "platform/fx/look_at.h"
 #include "platform/fx/text3d.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -139,6 +141,11 @@ void Unlocker::Describe(platform::TypeBuilder<Unlocker>& t) {
   t.Field("_savedTimes", &Unlocker::_savedTimes);
   t.Operation("SetRequiredResource", &Unlocker::SetRequiredResource);
   t.Operation("StopSpending", &Unlocker::StopSpending);
+  t.Check(&Unlocker::CheckContent);
+}
+
+void Unlocker::CheckContent(platform::LoadContext& ctx) const {
+  if (!_neededResource || !_neededResource->Variable) ctx.Error("a pad needs the resource it is paid in");
 }
 
 float Unlocker::Fill() const {
@@ -298,6 +305,83 @@ void GatheringToolSeller::Buy() {
   _money->RuntimeValue(_money->RuntimeValue() - _price);
   _toolList->AddElement(_gatheringToolDefinition->DatabaseIndex);
   _buyCompleted.Invoke();
+}
+
+namespace {
+bool IsPlayer(platform::Collider& other) {
+  if (other.object().CompareTag("Player")) return true;
+  auto* rb = other.attachedRigidbody();
+  return rb && rb->object().CompareTag("Player");
+}
+}  // namespace
+
+void PlayerZoneShow::OnTriggerEnter(platform::Collider& other) {
+  if (!IsPlayer(other)) return;
+  if (inside_++ == 0) PlayerEntered();
+}
+
+void PlayerZoneShow::OnTriggerExit(platform::Collider& other) {
+  if (!IsPlayer(other) || inside_ == 0) return;
+  if (--inside_ == 0) PlayerLeft();
+}
+
+void InteractablePopup::Describe(platform::TypeBuilder<InteractablePopup>& t) {
+  t.Field("_canvas", &InteractablePopup::_canvas);
+  t.Field("_lookAtConstraint", &InteractablePopup::_lookAtConstraint);
+}
+
+void InteractablePopup::OnStart() {
+  if (!_lookAtConstraint) return;
+  if (platform::Camera* cam = platform::Camera::Main(engine())) _lookAtConstraint->AddSource(&cam->object(), 1);
+}
+
+void InteractablePopup::PlayerEntered() {
+  if (_lookAtConstraint) _lookAtConstraint->SetEnabled(true);
+  if (_canvas) Helpers::TweenHelper::ShowSlowly(*_canvas, platform::Vec3(1), 0.5f, {});
+}
+
+void InteractablePopup::PlayerLeft() {
+  if (_lookAtConstraint) _lookAtConstraint->SetEnabled(false);
+  if (_canvas) Helpers::TweenHelper::DisappearSlowly(*_canvas);
+}
+
+void LidOpener::Describe(platform::TypeBuilder<LidOpener>& t) { t.Field("_lidTransform", &LidOpener::_lidTransform); }
+
+void LidOpener::PlayerEntered() {
+  if (_lidTransform) platform::tween::LocalRotate(*_lidTransform, {90, 0, 0}, 0.5f);
+}
+
+void LidOpener::PlayerLeft() {
+  if (_lidTransform) platform::tween::LocalRotate(*_lidTransform, {0, 0, 0}, 0.5f);
+}
+
+void InteractableTweener::Describe(platform::TypeBuilder<InteractableTweener>& t) {
+  t.Field("_tweenRotateEase", &InteractableTweener::_tweenRotateEase);
+  t.Field("_tweenMoveEase", &InteractableTweener::_tweenMoveEase);
+}
+
+void InteractableTweener::OnEnable() {
+  if (_rotateTween.IsActive() || _moveTween.IsActive()) {
+    platform::tween::Play(object());
+    return;
+  }
+  _rotateTween = platform::tween::LocalRotate(object(), {0, 360, 0}, 2, platform::RotateMode::Beyond360)
+                     .SetRelative()
+                     .SetEase(_tweenRotateEase)
+                     .SetLoops(-1, platform::LoopType::Restart)
+                     .SetAutoKill(false);
+  _moveTween = platform::tween::LocalMove(object(), {0, 1, 0}, 1)
+                   .SetRelative()
+                   .SetEase(_tweenMoveEase)
+                   .SetLoops(-1, platform::LoopType::Yoyo)
+                   .SetAutoKill(false);
+}
+
+void InteractableTweener::OnDisable() { platform::tween::Pause(object()); }
+
+void InteractableTweener::OnDestroy() {
+  _rotateTween.Kill();
+  _moveTween.Kill();
 }
 
 }  // namespace Pellacore::Tamblewick::Interactables

@@ -18,6 +18,7 @@ namespace platform {
 class Text;
 class Text3D;
 class Image;
+class LookAtConstraint;
 }  // namespace platform
 
 namespace Pellacore::Tamblewick::Economy {
@@ -125,6 +126,7 @@ class Unlocker : public platform::Component {
   void OnTriggerEnter(platform::Collider& other) override;
   void OnTriggerExit(platform::Collider& other) override;
   void OnDestroy() override { StopSpending(); }
+  void CheckContent(platform::LoadContext& ctx) const;
 
  private:
   void OnCount(int x);
@@ -148,6 +150,63 @@ class GatheringToolSeller : public platform::Component {
   bool Owned() const;
   void OnStart() override;
   void Buy();
+};
+
+// The small shows a zone puts on when the player (the object tagged "Player", or its body) walks in
+// and out; other carriers do not set them off.
+class PlayerZoneShow : public platform::Component {
+ public:
+  void OnTriggerEnter(platform::Collider& other) override;
+  void OnTriggerExit(platform::Collider& other) override;
+
+ protected:
+  virtual void PlayerEntered() = 0;
+  virtual void PlayerLeft() = 0;
+
+ private:
+  int inside_ = 0;  // the player's colliders inside
+};
+
+// A pop-up over a zone that faces the camera while the player is in the zone.
+class InteractablePopup : public PlayerZoneShow {
+ public:
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Interactables.InteractablePopup";
+  static void Describe(platform::TypeBuilder<InteractablePopup>& t);
+  platform::Handle<platform::Object> _canvas;
+  platform::Handle<platform::LookAtConstraint> _lookAtConstraint;
+
+  void OnStart() override;
+
+ protected:
+  void PlayerEntered() override;
+  void PlayerLeft() override;
+};
+
+// A lid that stands open while the player is in the zone.
+class LidOpener : public PlayerZoneShow {
+ public:
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Interactables.LidOpener";
+  static void Describe(platform::TypeBuilder<LidOpener>& t);
+  platform::Handle<platform::Object> _lidTransform;
+
+ protected:
+  void PlayerEntered() override;
+  void PlayerLeft() override;
+};
+
+// Spins and bobs its object for ever while enabled; disabling pauses both where they are.
+class InteractableTweener : public platform::Component {
+ public:
+  static constexpr const char* kTypeName = "Pellacore.Tamblewick.Interactables.InteractableTweener";
+  static void Describe(platform::TypeBuilder<InteractableTweener>& t);
+  platform::Ease _tweenRotateEase = platform::Ease::Linear;
+  platform::Ease _tweenMoveEase = platform::Ease::InOutSine;
+  platform::Tween _moveTween;
+  platform::Tween _rotateTween;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 };
 
 }  // namespace Pellacore::Tamblewick::Interactables

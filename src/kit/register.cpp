@@ -70,6 +70,28 @@ void RegisterKitTypes() {
   platform::Register<LevelGeneration::Tile>();
   platform::Register<LevelGeneration::Portal>();
   platform::Register<LevelGeneration::LevelGenerationTrigger>();
+  platform::Register<Processors::Sellers::SellerFloatingImageDefinition>();
+  platform::Register<Processors::Sellers::PickableSellerFloatingImage>();
+  platform::Register<Processors::UpgradeLevel>();
+  platform::Register<Processors::UpgradeTable>();
+  platform::Register<Processors::UpgradeOffer>();
+  platform::Register<Processors::Spawners::SpawnerDefinition>();
+  platform::Register<Processors::Spawners::PickableSpawner>();
+  platform::Register<Processors::Transformers::StockpilerRuleset>();
+  platform::Register<Processors::Transformers::StockpilerDefinition>();
+  platform::Register<Processors::Transformers::PickableTransformerStockpiler>();
+  platform::Register<Processors::Transformers::PickableDefinitionCountPair>();
+  platform::Register<Processors::Transformers::MultipleConditionRuleset>();
+  platform::Register<Processors::Transformers::MultipleConditionDefinition>();
+  platform::Register<Processors::Transformers::PickableTransformerMultipleCondition>();
+  platform::Register<Processors::Transformers::ConditionMonitorEntity>();
+  platform::Register<Processors::Transformers::MultipleConditionMonitor>();
+  platform::Register<Economy::FloatingTextResourceAnimator>();
+  platform::Register<Economy::FloatingImageResourceAnimator>();
+  platform::Register<Economy::ResourceTargetImage>();
+  platform::Register<Interactables::InteractablePopup>();
+  platform::Register<Interactables::LidOpener>();
+  platform::Register<Interactables::InteractableTweener>();
 }
 
 void RegisterOutpostTraceField(platform::Engine& engine);

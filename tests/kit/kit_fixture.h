@@ -22,13 +22,15 @@ using namespace Pellacore::Tamblewick::Data;
 inline const std::string kLevelGuid = "3f1c9a52-7d0e-4b8a-9c61-0a5e2d7b4c11";
 inline const std::string kMoneyGuid = "b7a24e90-15c3-4f6d-8e2a-6c9d0f3b5a27";
 inline const std::string kToolsGuid = "e5d83b16-9a47-4c20-b1f8-2d6a7c0e9f43";
-// The outpost's fence pad and hire pad, paid and fired, after the tools in the manager's list, as a
-// new player has them.
+// The outpost's fence, hire and sawmill pads, paid and fired, after the tools in the manager's list,
+// as a new player has them.
 inline const std::string kPadsTail =
     ",\"c41e7a0d-5b92-4f3e-8d16-7a2b9c0e5f31\":{\"kind\":\"int\",\"value\":0},"
     "\"c41e7a0d-5b92-4f3e-8d16-7a2b9c0e5f32\":{\"kind\":\"int\",\"value\":0},"
     "\"7d2e5a91-3c48-4b0f-a6e2-19f4c8d07b61\":{\"kind\":\"int\",\"value\":0},"
-    "\"7d2e5a91-3c48-4b0f-a6e2-19f4c8d07b62\":{\"kind\":\"int\",\"value\":0}";
+    "\"7d2e5a91-3c48-4b0f-a6e2-19f4c8d07b62\":{\"kind\":\"int\",\"value\":0},"
+    "\"7d1e4b20-3c9a-4f57-8e21-5b6a0c9d2e05\":{\"kind\":\"int\",\"value\":0},"
+    "\"7d1e4b20-3c9a-4f57-8e21-5b6a0c9d2e06\":{\"kind\":\"int\",\"value\":0}";
 
 class KitTest : public testkit::SceneTest {
  protected:

@@ -24,7 +24,9 @@ class PoolTest : public KitTest {
   size_t LiveCoins() {
     size_t n = 0;
     for (auto& o : engine->objects())
-      if (!o->destroyed() && o->GetComponent<Pickable>()) ++n;
+      if (Pickable* p = o->GetComponent<Pickable>();
+          !o->destroyed() && p && p->Definition() == Coins()->PickableDefinition())
+        ++n;
     return n;
   }
 };

@@ -362,7 +362,8 @@ TEST_F(KitTest, TheHubsOutpostDoorLeadsThroughTheLoadingScreenIntoTheYard) {
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"_First", "NewHome", "OutpostBoot", "Outpost"}));
   EXPECT_EQ(last["kit"], Json::parse(R"({"booted":true,"level":6,"saves":{"CurrentLevel":6,"Money":0,)"
-                                     R"("OwnedTools":[0],"FencePaid":0,"FenceTimes":0,"HirePaid":0,"HireTimes":0}})"));
+                                     R"("OwnedTools":[0],"FencePaid":0,"FenceTimes":0,"HirePaid":0,"HireTimes":0,)"
+                                     R"("SawmillPaid":0,"SawmillTimes":0}})"));
 }
 
 }  // namespace

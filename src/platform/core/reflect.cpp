@@ -122,6 +122,7 @@ void ReadFields(const TypeInfo& type, void* self, const Json& json, LoadContext&
     }
     f->read(self, value, ctx);
   }
+  if (type.check) type.check(self, ctx);
 }
 
 void Codec<Color>::Read(Color& c, const Json& j, LoadContext& ctx) {

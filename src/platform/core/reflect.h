@@ -59,6 +59,9 @@ struct TypeInfo {
   // From the base pointer to the most derived type, as the field functions expect it.
   std::function<void*(Component*)> selfOfComponent;
   std::function<void*(Asset*)> selfOfAsset;
+  // Whole-value rules of a component or struct, run after its fields are read (content that would
+  // only fail later, such as an empty list the type divides by).
+  std::function<void(const void* self, LoadContext& ctx)> check;
 
   const FieldInfo* FindField(std::string_view n) const;
   // Calls an operation; false when the type has none of that name.
@@ -374,6 +377,12 @@ struct TypeBuilder {
       }
       static_cast<T*>(self)->*member = v;
     };
+    return *this;
+  }
+
+  // Rules over the whole value, reported through ctx.Error after the fields are read.
+  TypeBuilder& Check(void (T::*fn)(LoadContext&) const) {
+    info.check = [fn](const void* self, LoadContext& ctx) { (static_cast<const T*>(self)->*fn)(ctx); };
     return *this;
   }
 
