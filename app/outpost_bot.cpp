@@ -22,6 +22,8 @@ namespace {
 // Seconds a goal may take before the bot gives up on it, and how long it stands at a place.
 constexpr double kGoalBound = 25, kUnloadStand = 10, kFillStand = 9, kPayStand = 12, kBuyStand = 2;
 constexpr double kDryFor = 20;  // a feeding zone that gave nothing is left alone this long
+constexpr double kTrickleFor = 90;  // and one that kept it waiting for a whole goal, this long
+constexpr int kLoad = 20;  // goods held, back and pocket, that make a load worth selling
 constexpr float kThere = 0.35f;  // close enough to a place to stand
 constexpr float kSlowWithin = 1.5f, kSlowest = 0.15f;
 constexpr float kDoorKeep = 3.6f;  // from a door's middle
@@ -111,8 +113,14 @@ Vec2 OutpostBot::Unstick(double now, Vec2 p, Vec2 want) {
 
 bool OutpostBot::Done(Engine& e, double now, Object& player) {
   auto& carrier = *player.GetComponent<Inventory::InventoryManager>();
-  if (now - since_ > kGoalBound) return true;
   Object* t = target_.get();
+  if (now - since_ > kGoalBound) {
+    // A machine's output the bot cannot stand in (its box is solid) still trickles goods in, so it
+    // would be chosen again at once and the bot would stay there for ever: leave it alone a while.
+    if (goal_ == Goal::Fill && t && t->GetComponent<Interactables::InventoryFeedingZone>())
+      dry_.push_back({t, now + kTrickleFor});
+    return true;
+  }
   switch (goal_) {
     case Goal::None: return true;
     case Goal::Strip: {
@@ -142,7 +150,11 @@ bool OutpostBot::Done(Engine& e, double now, Object& player) {
         dry_.push_back({t, now + kDryFor});
         return true;
       }
-      return stood > kFillStand;
+      if (stood <= kFillStand) return false;
+      // A spawner never runs dry and fills only the pocket, so the back never fills: without a
+      // rest the bot would stand at it for ever.
+      if (t->GetComponent<Interactables::InventoryFeedingZone>()) dry_.push_back({t, now + kDryFor});
+      return true;
     }
     default: return true;
   }
@@ -172,7 +184,8 @@ void OutpostBot::Choose(Engine& e, double now, Object& player) {
   };
   std::erase_if(dry_, [&](auto& d) { return !d.first || d.second <= now; });
   const int money = Money(e);
-  const bool full = carrier._inventoryVisible.IsCapacityFull();
+  // The pocket has no bound, so a pocketful counts as a full load too.
+  const bool full = carrier._inventoryVisible.IsCapacityFull() || Held(carrier) >= kLoad;
   const bool carrying = carrier._inventoryVisible.Count() > 0;
 
   // Goods on the back go where they are wanted once the back is full (or nothing more can be had).

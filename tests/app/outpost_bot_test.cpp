@@ -38,7 +38,8 @@ nlohmann::json LastOutpost(const std::string& trace) {
 }
 
 TEST(OutpostBot, PlaysTheYardTheSameWayTwiceAndEarnsHiresAndWalksTheStrip) {
-  const Session a = PlayOutpost("a", 240), b = PlayOutpost("b", 240);
+  // Six minutes: the machines take the first logs, so money comes after the first hires.
+  const Session a = PlayOutpost("a", 360), b = PlayOutpost("b", 360);
   ASSERT_EQ(a.code, 0);
   ASSERT_EQ(b.code, 0);
   EXPECT_EQ(a.trace, b.trace);
