@@ -28,8 +28,8 @@ constexpr int kNavStraightPathEnd = 2;
 constexpr int kNavMaxCorners = 4;
 
 struct NavCrowdParams {
-  float radius = 0, height = 0, maxAcceleration = 0, maxSpeed = 0, collisionQueryRange = 0,
-        pathOptimizationRange = 0, separationWeight = 0;
+  float radius = 0, height = 0, maxAcceleration = 0, maxSpeed = 0, collisionQueryRange = 0, pathOptimizationRange = 0,
+        separationWeight = 0;
   int updateFlags = 0;
   int obstacleAvoidanceType = 0;
   int queryFilterType = 0;
@@ -95,7 +95,10 @@ class NavCrowd {
   // The length of the agent's path to `dest` (the agent has a valid target).
   float PathLength(int idx, Vec3 dest) const;
 
-  // Steps the crowd by dt and reads the n agents at idx into out.
+  // Whether Update can step a part of the crowd; where it cannot, it steps every agent.
+  bool StepsPart() const;
+  // Steps the n agents at idx by dt and reads them into out. The crowd's other agents stand aside
+  // for the step: they neither move nor are steered around.
   void Update(float dt, const int* idx, int n, NavCrowdState* out);
 
  private:
