@@ -28,8 +28,8 @@ constexpr int kNavStraightPathEnd = 2;
 constexpr int kNavMaxCorners = 4;
 
 struct NavCrowdParams {
-  float radius = 0, height = 0, maxAcceleration = 0, maxSpeed = 0, collisionQueryRange = 0, pathOptimizationRange = 0,
-        separationWeight = 0;
+  float radius = 0, height = 0, maxAcceleration = 0, maxSpeed = 0, collisionQueryRange = 0,
+        pathOptimizationRange = 0, separationWeight = 0;
   int updateFlags = 0;
   int obstacleAvoidanceType = 0;
   int queryFilterType = 0;

@@ -471,52 +471,52 @@ void NavServer::FrameEnd(const Clock& clock) {
 }
 
 void NavServer::Impl::Apply(AgentSlot& s, const NavCrowdState& ag, float dt) {
-    NavAgent& a = *s.agent;
+  NavAgent& a = *s.agent;
   s.pathInFlight = InFlight(ag.targetState);
   if (s.pathInFlight && s.every > 1) Release(s);
-    if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty && ag.targetState == kNavTargetValid) {
-      bool endInSight = ag.ncorners == 0 || (ag.lastCornerFlags & kNavStraightPathEnd);
-      if (endInSight) {
-        float left = 0;
-        Vec3 prev = ag.pos;
-        for (int i = 0; i < ag.ncorners; ++i) {
-          left += Dist2D(prev, ag.corners[i]);
-          prev = ag.corners[i];
-        }
-        if (left <= std::max(a.stoppingDistance, kArriveDistance)) {
-          s.arrived = true;
+  if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty && ag.targetState == kNavTargetValid) {
+    bool endInSight = ag.ncorners == 0 || (ag.lastCornerFlags & kNavStraightPathEnd);
+    if (endInSight) {
+      float left = 0;
+      Vec3 prev = ag.pos;
+      for (int i = 0; i < ag.ncorners; ++i) {
+        left += Dist2D(prev, ag.corners[i]);
+        prev = ag.corners[i];
+      }
+      if (left <= std::max(a.stoppingDistance, kArriveDistance)) {
+        s.arrived = true;
         crowd.ResetTarget(s.crowd);
-        }
       }
-    }
-    Object& o = a.object();
-    o.SetPosition(ag.pos);
-    s.written = o.position();
-    float vx = ag.vel.x, vz = ag.vel.z;
-    if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
-      if (Quat r = o.rotation(); r != s.writtenRotation) {
-        Vec3 f = r * Vec3{0, 0, 1};
-        s.yaw = glm::degrees(std::atan2(f.x, f.z));
-      }
-      float target = glm::degrees(std::atan2(vx, vz));
-      float delta = std::remainder(target - s.yaw, 360.0f);
-      float turn = std::max(0.0f, a.angularSpeed) * dt;
-      float step = std::clamp(delta, -turn, turn);
-      s.yaw = std::remainder(s.yaw + step, 360.0f);
-      Quat q;
-      if (step == delta) {
-        // Facing along the velocity (most frames of a chase): the half-angle rotation straight
-        // from the direction, without the sine and cosine of the yaw.
-        float c = vz / std::sqrt(vx * vx + vz * vz);
-        q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
-                 std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
-      } else {
-        q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
-      }
-      o.SetRotation(q);
-      s.writtenRotation = o.rotation();
     }
   }
+  Object& o = a.object();
+  o.SetPosition(ag.pos);
+  s.written = o.position();
+  float vx = ag.vel.x, vz = ag.vel.z;
+  if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
+    if (Quat r = o.rotation(); r != s.writtenRotation) {
+      Vec3 f = r * Vec3{0, 0, 1};
+      s.yaw = glm::degrees(std::atan2(f.x, f.z));
+    }
+    float target = glm::degrees(std::atan2(vx, vz));
+    float delta = std::remainder(target - s.yaw, 360.0f);
+    float turn = std::max(0.0f, a.angularSpeed) * dt;
+    float step = std::clamp(delta, -turn, turn);
+    s.yaw = std::remainder(s.yaw + step, 360.0f);
+    Quat q;
+    if (step == delta) {
+      // Facing along the velocity (most frames of a chase): the half-angle rotation straight
+      // from the direction, without the sine and cosine of the yaw.
+      float c = vz / std::sqrt(vx * vx + vz * vz);
+      q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
+               std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
+    } else {
+      q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
+    }
+    o.SetRotation(q);
+    s.writtenRotation = o.rotation();
+  }
+}
 
 void NavServer::Impl::StepCrowd(float dt) {
   constexpr int kRates = NavAgent::kMaxStepEvery;
