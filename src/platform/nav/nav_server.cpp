@@ -250,6 +250,8 @@ struct NavServer::Impl {
       apartAgents[i] = ApartAgent{s.written, s.applied.radius, s.applied.height, present, moved};
     }
     PushApart(apartAgents, push, apartGrid);
+    stats.apartCompared = 0;
+    for (const ApartAgent& a : apartAgents) stats.apartCompared += a.moved ? 1 : 0;
     for (size_t i = 0; i < slots.size(); ++i) {
       const Vec2 v = push[i];
       // An agent that was not stepped this frame takes no push: it would take one every frame
@@ -524,6 +526,7 @@ void NavServer::Impl::StepCrowd(float dt) {
   recentDt[stepFrame % kRates] = dt;
   const bool part = crowd.StepsPart();
   bool rates[kRates + 1]{};
+  stats.stepped = 0;
   for (AgentSlot& s : slots) {
     s.stepNow = 0;
     if (s.crowd < 0) continue;
@@ -557,6 +560,7 @@ void NavServer::Impl::StepCrowd(float dt) {
       }
     batch.resize(batchIdx.size());
     crowd.Update(step, batchIdx.data(), static_cast<int>(batchIdx.size()), batch.data());
+    stats.stepped += static_cast<int>(batchIdx.size());
     for (size_t k = 0; k < batchSlot.size(); ++k) Apply(*batchSlot[k], batch[k], step);
   }
 }

@@ -57,10 +57,13 @@ void PushApart(std::span<const ApartAgent> agents, std::vector<Vec2>& push, Apar
     const ApartAgent& self = agents[i];
     if (!self.present || !self.moved) continue;
     const Vec3 p = self.position;
-    const int64_t cx = static_cast<int64_t>(std::floor(p.x * inv)), cz = static_cast<int64_t>(std::floor(p.z * inv));
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dz = -1; dz <= 1; ++dz) {
-        const uint64_t key = CellKey(cx + dx, cz + dz);
+    // The cells the agent's reach of any other covers: no wider than a cell, so two by two at most.
+    const float reach = self.radius + widest * 0.5f;
+    const auto cell = [inv](float v) { return static_cast<int64_t>(std::floor(v * inv)); };
+    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach), z0 = cell(p.z - reach), z1 = cell(p.z + reach);
+    for (int64_t cx = x0; cx <= x1; ++cx)
+      for (int64_t cz = z0; cz <= z1; ++cz) {
+        const uint64_t key = CellKey(cx, cz);
         for (int j = cellHead[CellHash(key, cap - 1)]; j >= 0; j = cellNext[static_cast<size_t>(j)]) {
           const size_t k = static_cast<size_t>(j);
           if (k == i || cellOf[k] != key || (agents[k].moved && k < i)) continue;
