@@ -19,7 +19,7 @@ size_t CellHash(uint64_t key, size_t mask) {
 
 bool MovedSinceLooked(Vec3 position, float radius, Vec3& lookedAt) {
   const float dx = position.x - lookedAt.x, dz = position.z - lookedAt.z, dy = position.y - lookedAt.y;
-  const float least = radius * 0.1f;
+  const float least = radius * 0.02f;
   if (dx * dx + dy * dy + dz * dz < least * least) return false;
   lookedAt = position;
   return true;

@@ -21,9 +21,11 @@ struct ApartAgent {
   bool moved = true;
 };
 
-// Whether an agent at `position` has moved by a tenth of its radius or more since the pass last
-// looked at it, at `lookedAt`, which then becomes `position`. Creeping by less each frame adds up
-// until it counts.
+// Whether an agent at `position` has moved by a fiftieth of its radius or more since the pass
+// last looked at it, at `lookedAt`, which then becomes `position`. Creeping by less each frame adds
+// up until it counts. A walking agent moves more than that every frame: with a tenth, two walkers
+// side by side went uncompared for frames at a time and a horde of 1000 had ten times as many
+// walkers standing inside another.
 bool MovedSinceLooked(Vec3 position, float radius, Vec3& lookedAt);
 
 // The grid's buffers, kept from call to call so that a pass each frame allocates nothing.

@@ -147,15 +147,16 @@ TEST(PushApart, TwoStillAgentsAreLeftAloneAndOneMovedIntoIsPushed) {
   }
 }
 
-TEST(PushApart, AnAgentCountsAsMovedOnceItHasMovedATenthOfItsRadius) {
+TEST(PushApart, AnAgentCountsAsMovedOnceItHasMovedAFiftiethOfItsRadius) {
   Vec3 looked(1e30f);
   EXPECT_TRUE(MovedSinceLooked(Vec3(1, 0, 1), 0.5f, looked)) << "never looked at";
   EXPECT_EQ(looked, Vec3(1, 0, 1));
-  // Creeping 0.02 a frame: still for two frames, moved at the third (0.06 >= 0.05).
-  EXPECT_FALSE(MovedSinceLooked(Vec3(1.02f, 0, 1), 0.5f, looked));
-  EXPECT_FALSE(MovedSinceLooked(Vec3(1.04f, 0, 1), 0.5f, looked));
-  EXPECT_TRUE(MovedSinceLooked(Vec3(1.06f, 0, 1), 0.5f, looked));
-  EXPECT_EQ(looked, Vec3(1.06f, 0, 1));
+  // Creeping 0.004 a frame: still for two frames, moved at the third (0.012 >= 0.01).
+  EXPECT_FALSE(MovedSinceLooked(Vec3(1.004f, 0, 1), 0.5f, looked));
+  EXPECT_FALSE(MovedSinceLooked(Vec3(1.008f, 0, 1), 0.5f, looked));
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1.012f, 0, 1), 0.5f, looked));
+  EXPECT_EQ(looked, Vec3(1.012f, 0, 1));
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1.03f, 0, 1), 0.5f, looked)) << "a walker's frame at a metre a second";
   EXPECT_TRUE(MovedSinceLooked(Vec3(1.06f, 0.1f, 1), 0.5f, looked)) << "up a step";
 }
 
