@@ -244,7 +244,10 @@ struct NavServer::Impl {
     apartAgents.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
       AgentSlot& s = slots[i];
-      const bool present = s.crowd >= 0;
+      // An agent the crowd did not step this frame stands aside here too: pushed alone, the one
+      // it overlaps would be pushed back every frame while it was not, and a stream of far
+      // zombies would walk slower than it should.
+      const bool present = s.crowd >= 0 && s.stepNow > 0;
       // One that was pushed is looked at again until it is clear of the others, moving or not.
       const bool moved = present && (MovedSinceLooked(s.written, s.applied.radius, s.apartAt) || s.pushed);
       apartAgents[i] = ApartAgent{s.written, s.applied.radius, s.applied.height, present, moved};
@@ -254,11 +257,10 @@ struct NavServer::Impl {
     for (const ApartAgent& a : apartAgents) stats.apartCompared += a.moved ? 1 : 0;
     for (size_t i = 0; i < slots.size(); ++i) {
       const Vec2 v = push[i];
-      // An agent that was not stepped this frame takes no push: it would take one every frame
-      // until its next step and be thrown by all of them together.
       AgentSlot& s = slots[i];
+      if (!apartAgents[i].present) continue;
       s.pushed = v.x != 0 || v.y != 0;
-      if (s.crowd >= 0 && s.stepNow > 0 && s.pushed) crowd.Nudge(s.crowd, v.x, v.y);
+      if (s.pushed) crowd.Nudge(s.crowd, v.x, v.y);
     }
   }
 
