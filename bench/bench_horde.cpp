@@ -106,7 +106,12 @@ void BM_HordeFrame(benchmark::State& state) {
   h.Frames(60 * 12);  // twelve seconds: the horde has reached the player and packs around it
   for (auto _ : state) h.engine->Frame(kDt);
   state.counters["alive"] = static_cast<double>(Kavrel::RES::EnemyList()->items.size());
-  state.counters["inCrowd"] = h.engine->ServerOf<NavServer>().stats().agents;
+  const NavStats& ns = h.engine->ServerOf<NavServer>().stats();
+  state.counters["inCrowd"] = ns.agents;
+  // The agents the crowd stepped in the last frame (far ones out of view take turns), and those
+  // the push-apart pass compared (the others stood still).
+  state.counters["stepped"] = ns.stepped;
+  state.counters["apartCompared"] = ns.apartCompared;
   // How well the horde keeps its spacing: walkers standing inside another walker, which a crowd
   // does when its agents stop seeing their nearest neighbours. And the pairs the physics keeps.
   int stacked = 0;

@@ -176,6 +176,28 @@ void EnemyAgent::SetAvoidance(float distance) {
   else if (distance < kLooseDistance) a->avoidance = authoredAvoidance_;
 }
 
+int EnemyAgent::StepRate(float distance, bool inView, int now) {
+  if (inView) return 1;
+  struct Level {
+    float beyond;
+    int every;
+  };
+  constexpr Level kLevels[] = {{kSlowDistance, 2}, {kSlowerDistance, 4}};
+  int rate = 1;
+  for (const Level& l : kLevels)
+    if (distance > l.beyond + (now >= l.every ? 0 : kLooseGap)) rate = l.every;
+  return rate;
+}
+
+void EnemyAgent::SetStepRate(float distance) {
+  NavAgent* a = agent.get();
+  if (!a) return;
+  // A zombie's body stands about two units tall: the ball around its middle that holds it.
+  constexpr float kBodyMiddle = 1, kBodyRadius = 1.5f;
+  const bool inView = HordeServer::Of(engine()).InView(object().position() + Vec3(0, kBodyMiddle, 0), kBodyRadius);
+  a->stepEvery = StepRate(distance, inView, a->stepEvery);
+}
+
 void EnemyAgent::SetAgentOn(bool on) {
   if (NavAgent* a = agent.get(); a && a->enabled() != on) a->SetEnabled(on);
 }
@@ -219,6 +241,7 @@ void EnemyAgent::Decide(float dt, double now) {
   const Vec3 reach = HordeServer::Of(engine()).ReachPoint(here);
   distanceToPlayer = glm::distance(here, reach);
   SetAvoidance(distanceToPlayer);
+  SetStepRate(distanceToPlayer);
   const float sinceAttack = static_cast<float>(now) - lastAttack;
   switch (state) {
     case State::Idle:
@@ -292,8 +315,7 @@ void EnemyAgent::Decide(float dt, double now) {
       if (attackRate < sinceAttack) state = State::Move;
       break;
     }
-    case State::TakeDamage:
-      break;
+    case State::TakeDamage: break;
     case State::Die:
       SetMove(false);
       SetAgentOn(false);

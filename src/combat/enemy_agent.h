@@ -46,6 +46,12 @@ class EnemyAgent : public platform::Component, public IEnemyAgent {
   static constexpr float kFrozenAnimatorSpeed = 0.05f;
   // Beyond this distance from the player an agent steers with separation only.
   static constexpr float kLooseDistance = 12, kLooseGap = 2;
+  // How often the crowd steps an agent (NavAgent::stepEvery) `distance` from the player, in the
+  // camera's view or not, given the rate it has now: every frame in view or near; out of view,
+  // every 2nd frame beyond kSlowDistance and every 4th beyond kSlowerDistance. A rate is taken
+  // beyond its distance and kLooseGap more, and kept until within its distance.
+  static constexpr float kSlowDistance = kLooseDistance + kLooseGap, kSlowerDistance = 24;
+  static int StepRate(float distance, bool inView, int now);
 
   bool debugging = false;
   platform::Handle<platform::Text3D> debugText;
@@ -124,6 +130,7 @@ class EnemyAgent : public platform::Component, public IEnemyAgent {
   void SetMove(bool on);
   void SetAgentOn(bool on);
   void SetAvoidance(float distanceToPlayer);
+  void SetStepRate(float distanceToPlayer);
   void HoldStill();
   void Chase(platform::Vec3 target);
   static platform::Task StateLater(platform::Handle<EnemyAgent> self, State newState, int ms);

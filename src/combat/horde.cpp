@@ -3,9 +3,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/health_system.h"
 #include "combat/links.h"
+#include "platform/camera/camera.h"
 #include "platform/physics/collider.h"
 
 using namespace platform;
@@ -30,6 +32,23 @@ void HordeServer::Snapshot() {
   position_ = target ? target->position() : Vec3(0);
   HealthSystem* health = playerHealth_.get();
   alive_ = !health || health->health > 0;
+  view_ = View{};
+  if (Camera* cam = Camera::Main(e)) {
+    const Object& o = cam->object();
+    view_.any = true;
+    view_.box = cam->orthographic;
+    view_.at = o.position();
+    view_.right = o.right();
+    view_.up = o.up();
+    view_.ahead = o.forward();
+    view_.halfH = cam->orthographic ? cam->orthographicSize
+                                    : std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    view_.halfW = view_.halfH * cam->aspect();
+    if (!view_.box) {
+      view_.slackW = std::sqrt(1 + view_.halfW * view_.halfW);
+      view_.slackH = std::sqrt(1 + view_.halfH * view_.halfH);
+    }
+  }
   // The car the target is, or the one the player sits in (parented to it).
   inCar_ = false;
   for (Object* o = target; o; o = o->parent()) {
@@ -53,6 +72,17 @@ Vec3 HordeServer::ReachPoint(Vec3 from) {
   Vec3 at = carCentre_ + carTurn_ * local;
   at.y = from.y;
   return at;
+}
+
+bool HordeServer::InView(Vec3 p, float radius) {
+  Refresh();
+  if (!view_.any) return true;
+  const Vec3 d = p - view_.at;
+  const float x = std::fabs(glm::dot(d, view_.right)), y = std::fabs(glm::dot(d, view_.up)),
+              z = glm::dot(d, view_.ahead);
+  if (view_.box) return x <= view_.halfW + radius && y <= view_.halfH + radius;
+  if (z < -radius) return false;
+  return x <= z * view_.halfW + radius * view_.slackW && y <= z * view_.halfH + radius * view_.slackH;
 }
 
 Object* HordeServer::Player() {

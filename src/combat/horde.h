@@ -41,6 +41,10 @@ class HordeServer : public platform::Server {
   // The player's radius on foot, as the car's outline is drawn in by it.
   static constexpr float kStandInRadius = 0.4f;
 
+  // Whether any of the ball of `radius` about `p` is in the main camera's view, as of the
+  // snapshot; everything is without a camera. Sides only: nothing of a map is beyond the far plane.
+  bool InView(platform::Vec3 p, float radius);
+
   // The level asset "Map/Map" + map, loaded once; none (with a log line, once) when it is
   // missing or not a level, and then enemies are not scaled by it.
   const IMapLevel* MapLevel(int map);
@@ -69,6 +73,15 @@ class HordeServer : public platform::Server {
   platform::Vec3 carCentre_{0};
   platform::Quat carTurn_{1, 0, 0, 0};
   platform::Vec2 carHalf_{0};
+  // The main camera's view as of the snapshot: its place and axes, and the half widths of its
+  // view at one unit ahead (perspective) or of its box (orthographic).
+  struct View {
+    bool any = false, box = false;
+    platform::Vec3 at{0}, right{1, 0, 0}, up{0, 1, 0}, ahead{0, 0, 1};
+    float halfW = 1, halfH = 1;
+    // How far a ball's centre may lie outside a side, per unit of radius: the side's slant.
+    float slackW = 1, slackH = 1;
+  } view_;
   struct Level {
     int map;
     std::shared_ptr<platform::Asset> asset;

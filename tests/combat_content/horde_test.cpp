@@ -7,6 +7,7 @@
 #include "combat/fixture.h"
 #include "combat/horde.h"
 #include "engine_fixture.h"
+#include "platform/camera/camera.h"
 #include "platform/fx/text3d.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -132,6 +133,55 @@ TEST_F(HordeTest, AWalkerEightUnitsAwayReachesThePlayerAndStrikesForItsScaledDam
     Frame();
     EXPECT_FALSE(RES::EnemyList()->Contains(z)) << "a removed enemy leaves the live list";
   }
+}
+
+// The crowd's rate by distance and view: a rate is taken beyond its distance and the gap, and
+// kept until within its distance; in view, every frame at any distance.
+TEST(EnemyStepRate, FarAndOutOfViewIsSteppedLessOften) {
+  struct Case {
+    float distance;
+    bool inView;
+    int now, rate;
+  } cases[] = {
+      {5, false, 1, 1},  {15, false, 1, 1},    {16.5f, false, 1, 2}, {15, false, 2, 2}, {13.9f, false, 2, 1},
+      {25, false, 2, 2}, {26.5f, false, 2, 4}, {25, false, 4, 4},    {23, false, 4, 2}, {13, false, 4, 1},
+      {80, false, 1, 4}, {80, true, 4, 1},     {16.5f, true, 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EnemyAgent::StepRate(c.distance, c.inView, c.now), c.rate)
+        << c.distance << " units, " << (c.inView ? "in view" : "out of view") << ", now every " << c.now;
+}
+
+// A walker far out of the camera's view, stepped every 4th frame and then every 2nd as it comes
+// in, reaches the player as soon as one the camera sees all the way.
+TEST_F(HordeTest, AWalkerFarOutOfViewArrivesAsSoonAsOneInView) {
+  Object* eye = engine->CreateObject("Camera");
+  eye->AddComponent<Camera>();
+  const Vec3 at = player->position();
+  eye->SetPosition(at + Vec3(0, 12, -6));
+  eye->SetRotation(LookRotation(at - eye->position()));
+  const auto arrive = [&](bool seen) {
+    eye->SetActive(!seen);  // without a camera, everything counts as in view
+    Object* z = Spawn("Walker", at + Vec3(45, 0, 0));
+    Frame();
+    auto* agent = z->GetComponent<EnemyAgent>();
+    auto* nav = z->GetComponent<NavAgent>();
+    int slowest = 1;
+    const double start = engine->time().time;
+    const bool there = RunUntil(30, [&] {
+      slowest = std::max(slowest, nav->stepEvery);
+      return agent->state != EnemyAgent::State::Move && agent->state != EnemyAgent::State::Idle;
+    });
+    EXPECT_TRUE(there) << (seen ? "in view" : "out of view");
+    EXPECT_EQ(slowest, seen ? 1 : 4);
+    const double took = engine->time().time - start;
+    engine->Destroy(z);
+    Frame();
+    return took;
+  };
+  const double seen = arrive(true), unseen = arrive(false);
+  EXPECT_GT(seen, 5) << "a long walk";
+  EXPECT_NEAR(unseen, seen, 0.1) << "out of view " << unseen << " s, in view " << seen << " s";
 }
 
 TEST_F(HordeTest, ZombiesStopAndCastNothingOnceThePlayerIsDown) {

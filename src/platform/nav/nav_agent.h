@@ -41,6 +41,11 @@ class NavAgent : public Component {
   bool updateRotation = true;
   bool isStopped = false;
   AvoidanceQuality avoidance = AvoidanceQuality::Low;
+  // The crowd steps the agent every this many frames (1 to kMaxStepEvery), with the time of those
+  // frames together, so that it walks as far; in between it stands aside, unseen by the others.
+  // Set by game code for agents nobody is near or looks at; not authored.
+  int stepEvery = 1;
+  static constexpr int kMaxStepEvery = 8;
 
   static void Describe(TypeBuilder<NavAgent>& t) {
     t.Field("speed", &NavAgent::speed);

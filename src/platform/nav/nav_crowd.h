@@ -95,7 +95,10 @@ class NavCrowd {
   // The length of the agent's path to `dest` (the agent has a valid target).
   float PathLength(int idx, Vec3 dest) const;
 
-  // Steps the crowd by dt and reads the n agents at idx into out.
+  // Whether Update can step a part of the crowd; where it cannot, it steps every agent.
+  bool StepsPart() const;
+  // Steps the n agents at idx by dt and reads them into out. The crowd's other agents stand aside
+  // for the step: they neither move nor are steered around.
   void Update(float dt, const int* idx, int n, NavCrowdState* out);
 
  private:

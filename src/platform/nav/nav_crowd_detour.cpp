@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/nav/nav_build.h"
 #include "platform/nav/nav_crowd.h"
@@ -17,8 +18,9 @@ static_assert(kNavTargetFailed == DT_CROWDAGENT_TARGET_FAILED && kNavTargetValid
               kNavTargetWaitingForQueue == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE &&
               kNavTargetWaitingForPath == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
               kNavTargetVelocity == DT_CROWDAGENT_TARGET_VELOCITY);
-static_assert(kNavAnticipateTurns == DT_CROWD_ANTICIPATE_TURNS && kNavObstacleAvoidance == DT_CROWD_OBSTACLE_AVOIDANCE &&
-              kNavSeparation == DT_CROWD_SEPARATION && kNavOptimizeTopo == DT_CROWD_OPTIMIZE_TOPO);
+static_assert(kNavAnticipateTurns == DT_CROWD_ANTICIPATE_TURNS &&
+              kNavObstacleAvoidance == DT_CROWD_OBSTACLE_AVOIDANCE && kNavSeparation == DT_CROWD_SEPARATION &&
+              kNavOptimizeTopo == DT_CROWD_OPTIMIZE_TOPO);
 static_assert(kNavStraightPathEnd == DT_STRAIGHTPATH_END && kNavMaxCorners == DT_CROWDAGENT_MAX_CORNERS);
 
 namespace {
@@ -49,6 +51,9 @@ struct NavCrowd::Impl {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
+  // The agents a partial step sets aside, and which agents the step takes (by crowd index).
+  std::vector<int> aside;
+  std::vector<char> stepped;
 
   void FreeCrowd() {
     dtFreeCrowd(crowd);
@@ -105,7 +110,8 @@ int NavCrowd::FindPath(NavPolyRef a, NavPolyRef b, const float* pa, const float*
   if (n == 0) return -1;
   float end[3];
   dtVcopy(end, pb);
-  if (polys[static_cast<size_t>(n - 1)] != b) m.query->closestPointOnPoly(polys[static_cast<size_t>(n - 1)], pb, end, nullptr);
+  if (polys[static_cast<size_t>(n - 1)] != b)
+    m.query->closestPointOnPoly(polys[static_cast<size_t>(n - 1)], pb, end, nullptr);
   std::vector<float> pts(static_cast<size_t>(max) * 3);
   int count = 0;
   m.query->findStraightPath(pa, end, polys.data(), n, pts.data(), nullptr, nullptr, &count, max);
@@ -191,9 +197,28 @@ float NavCrowd::PathLength(int idx, Vec3) const {
   return total;
 }
 
+bool NavCrowd::StepsPart() const { return true; }
+
 void NavCrowd::Update(float dt, const int* idx, int n, NavCrowdState* out) {
-  dtCrowd& crowd = *impl_->crowd;
+  Impl& m = *impl_;
+  dtCrowd& crowd = *m.crowd;
+  // The library steps every active agent: the others are inactive for the step, which also keeps
+  // them out of its neighbour grid.
+  const int count = crowd.getAgentCount();
+  m.aside.clear();
+  if (n < count) {
+    m.stepped.assign(static_cast<size_t>(count), 0);
+    for (int k = 0; k < n; ++k) m.stepped[static_cast<size_t>(idx[k])] = 1;
+    for (int i = 0; i < count; ++i) {
+      dtCrowdAgent* ag = crowd.getEditableAgent(i);
+      if (ag->active && !m.stepped[static_cast<size_t>(i)]) {
+        ag->active = false;
+        m.aside.push_back(i);
+      }
+    }
+  }
   crowd.update(dt, nullptr);
+  for (int i : m.aside) crowd.getEditableAgent(i)->active = true;
   for (int k = 0; k < n; ++k) {
     const dtCrowdAgent& ag = *crowd.getAgent(idx[k]);
     NavCrowdState& s = out[k];

@@ -101,6 +101,19 @@ struct AgentSlot {
   Vec3 destPoint{0};
   NavPolyRef destRef = 0;
   double requestedAt = -1e9;
+  // Stepped every `every` frames, on the frames whose count modulo `every` is `phase`. The phase
+  // is held at a rate (`held`) from when the agent is asked for it, the least held phase of that
+  // rate, so that the agents of one rate are spread evenly over the frames.
+  int every = 1;
+  int held = 0;
+  int phase = 0;
+  // Where the push-apart pass last looked at the agent, and whether it pushed it.
+  Vec3 apartAt{1e30f};
+  bool pushed = false;
+  // Whether the library is finding the agent a path: it keeps a found path only a step or two for
+  // the agent to take, so an agent waiting for one is stepped every frame.
+  bool pathInFlight = false;
+  int stepNow = 0;  // the rate of this frame's step; 0 when the agent is not stepped this frame
 };
 
 struct NavServer::Impl {
@@ -118,7 +131,25 @@ struct NavServer::Impl {
   Vec3 lastTargetPoint{0};
   // The crowd's step, read back in one batch: the crowd indices and what was read.
   std::vector<int> batchIdx;
+  std::vector<AgentSlot*> batchSlot;
   std::vector<NavCrowdState> batch;
+  // The frames the crowd has stepped, the time of the last kMaxStepEvery of them (by the count
+  // modulo kMaxStepEvery), and how many agents hold each phase of each rate.
+  int64_t stepFrame = 0;
+  float recentDt[NavAgent::kMaxStepEvery]{};
+  int phaseLoad[NavAgent::kMaxStepEvery + 1][NavAgent::kMaxStepEvery]{};
+
+  void Hold(AgentSlot& s, int rate) {
+    int* load = phaseLoad[rate];
+    s.held = rate;
+    s.phase = static_cast<int>(std::min_element(load, load + rate) - load);
+    ++load[s.phase];
+  }
+  void Release(AgentSlot& s) {
+    if (s.held > 0) --phaseLoad[s.held][s.phase];
+    s.held = 0;
+    s.every = 1;
+  }
   // The push-apart pass after each step (NavMeshSurface::keepAgentsApart), its input and output
   // kept from frame to frame.
   bool keepApart = true;
@@ -128,7 +159,10 @@ struct NavServer::Impl {
 
   // Everything that was on the old mesh is off it.
   void Forget() {
-    for (auto& s : slots) s.crowd = -1;
+    for (auto& s : slots) {
+      s.crowd = -1;
+      Release(s);
+    }
     stats.polygons = 0;
     lastTarget = Vec3(1e30f);
     lastTargetRef = 0;
@@ -170,6 +204,7 @@ struct NavServer::Impl {
     s.crowd = idx;
     s.warned = false;
     s.stoppedApplied = false;
+    s.apartAt = Vec3(1e30f);
     o.SetPosition(FromArr(pt));
     s.written = o.position();
     if (s.hasDestination && !s.arrived) s.destinationDirty = true;
@@ -179,6 +214,7 @@ struct NavServer::Impl {
   void Unplace(AgentSlot& s) {
     if (s.crowd >= 0 && crowd.hasCrowd()) crowd.Remove(s.crowd);
     s.crowd = -1;
+    Release(s);
   }
 
   // A full crowd is remade twice as large; every agent keeps its place, speed and destination.
@@ -207,15 +243,33 @@ struct NavServer::Impl {
   void KeepApart() {
     apartAgents.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
-      const AgentSlot& s = slots[i];
-      apartAgents[i] = ApartAgent{s.written, s.applied.radius, s.applied.height, s.crowd >= 0};
+      AgentSlot& s = slots[i];
+      // An agent the crowd did not step this frame stands aside here too: pushed alone, the one
+      // it overlaps would be pushed back every frame while it was not, and a stream of far
+      // zombies would walk slower than it should.
+      const bool present = s.crowd >= 0 && s.stepNow > 0;
+      // One that was pushed is looked at again until it is clear of the others, moving or not.
+      const bool moved = present && (MovedSinceLooked(s.written, s.applied.radius, s.apartAt) || s.pushed);
+      apartAgents[i] = ApartAgent{s.written, s.applied.radius, s.applied.height, present, moved};
     }
     PushApart(apartAgents, push, apartGrid);
+    stats.apartCompared = 0;
+    for (const ApartAgent& a : apartAgents) stats.apartCompared += a.moved ? 1 : 0;
     for (size_t i = 0; i < slots.size(); ++i) {
       const Vec2 v = push[i];
-      if (slots[i].crowd >= 0 && (v.x != 0 || v.y != 0)) crowd.Nudge(slots[i].crowd, v.x, v.y);
+      AgentSlot& s = slots[i];
+      if (!apartAgents[i].present) continue;
+      s.pushed = v.x != 0 || v.y != 0;
+      if (s.pushed) crowd.Nudge(s.crowd, v.x, v.y);
     }
   }
+
+  // Which agents the crowd steps this frame, and with what time. An agent changes its rate only on
+  // a frame that steps it under both rates, so that each step carries exactly the frames since
+  // the last one: to a slower rate on its phase of that rate (stepped at the old one), back to
+  // every frame at its turn of the slower one.
+  void StepCrowd(float dt);
+  void Apply(AgentSlot& s, const NavCrowdState& ag, float dt);
 
   void Steer(AgentSlot& s, double now) {
     // A destination still within the current path's reach only moves the path's end.
@@ -227,6 +281,7 @@ struct NavServer::Impl {
     bool waiting = InFlight(state) || state == kNavTargetFailed;
     if (waiting && now - s.requestedAt < kReplanInterval) return;
     crowd.RequestTarget(s.crowd, s.destRef, s.destPoint);
+    s.pathInFlight = true;
     s.requestedAt = now;
     s.destinationDirty = false;
   }
@@ -415,62 +470,101 @@ void NavServer::FrameEnd(const Clock& clock) {
   }
 
   if (dt <= 0) return;
-  // One step of the crowd, and every agent read back in one batch.
-  m.batchIdx.clear();
-  for (const AgentSlot& s : m.slots)
-    if (s.crowd >= 0) m.batchIdx.push_back(s.crowd);
-  m.batch.resize(m.batchIdx.size());
-  m.crowd.Update(dt, m.batchIdx.data(), static_cast<int>(m.batchIdx.size()), m.batch.data());
+  m.StepCrowd(dt);
+  if (m.keepApart) m.KeepApart();
+}
 
-  size_t k = 0;
-  for (AgentSlot& s : m.slots) {
-    if (s.crowd < 0) continue;
-    NavAgent& a = *s.agent;
-    const NavCrowdState& ag = m.batch[k++];
-    if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty && ag.targetState == kNavTargetValid) {
-      bool endInSight = ag.ncorners == 0 || (ag.lastCornerFlags & kNavStraightPathEnd);
-      if (endInSight) {
-        float left = 0;
-        Vec3 prev = ag.pos;
-        for (int i = 0; i < ag.ncorners; ++i) {
-          left += Dist2D(prev, ag.corners[i]);
-          prev = ag.corners[i];
-        }
-        if (left <= std::max(a.stoppingDistance, kArriveDistance)) {
-          s.arrived = true;
-          m.crowd.ResetTarget(s.crowd);
-        }
+void NavServer::Impl::Apply(AgentSlot& s, const NavCrowdState& ag, float dt) {
+  NavAgent& a = *s.agent;
+  s.pathInFlight = InFlight(ag.targetState);
+  if (s.pathInFlight && s.every > 1) Release(s);
+  if (s.hasDestination && !s.arrived && !a.isStopped && !s.destinationDirty && ag.targetState == kNavTargetValid) {
+    bool endInSight = ag.ncorners == 0 || (ag.lastCornerFlags & kNavStraightPathEnd);
+    if (endInSight) {
+      float left = 0;
+      Vec3 prev = ag.pos;
+      for (int i = 0; i < ag.ncorners; ++i) {
+        left += Dist2D(prev, ag.corners[i]);
+        prev = ag.corners[i];
       }
-    }
-    Object& o = a.object();
-    o.SetPosition(ag.pos);
-    s.written = o.position();
-    float vx = ag.vel.x, vz = ag.vel.z;
-    if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
-      if (Quat r = o.rotation(); r != s.writtenRotation) {
-        Vec3 f = r * Vec3{0, 0, 1};
-        s.yaw = glm::degrees(std::atan2(f.x, f.z));
+      if (left <= std::max(a.stoppingDistance, kArriveDistance)) {
+        s.arrived = true;
+        crowd.ResetTarget(s.crowd);
       }
-      float target = glm::degrees(std::atan2(vx, vz));
-      float delta = std::remainder(target - s.yaw, 360.0f);
-      float turn = std::max(0.0f, a.angularSpeed) * dt;
-      float step = std::clamp(delta, -turn, turn);
-      s.yaw = std::remainder(s.yaw + step, 360.0f);
-      Quat q;
-      if (step == delta) {
-        // Facing along the velocity (most frames of a chase): the half-angle rotation straight
-        // from the direction, without the sine and cosine of the yaw.
-        float c = vz / std::sqrt(vx * vx + vz * vz);
-        q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
-                 std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
-      } else {
-        q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
-      }
-      o.SetRotation(q);
-      s.writtenRotation = o.rotation();
     }
   }
-  if (m.keepApart) m.KeepApart();
+  Object& o = a.object();
+  o.SetPosition(ag.pos);
+  s.written = o.position();
+  float vx = ag.vel.x, vz = ag.vel.z;
+  if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
+    if (Quat r = o.rotation(); r != s.writtenRotation) {
+      Vec3 f = r * Vec3{0, 0, 1};
+      s.yaw = glm::degrees(std::atan2(f.x, f.z));
+    }
+    float target = glm::degrees(std::atan2(vx, vz));
+    float delta = std::remainder(target - s.yaw, 360.0f);
+    float turn = std::max(0.0f, a.angularSpeed) * dt;
+    float step = std::clamp(delta, -turn, turn);
+    s.yaw = std::remainder(s.yaw + step, 360.0f);
+    Quat q;
+    if (step == delta) {
+      // Facing along the velocity (most frames of a chase): the half-angle rotation straight
+      // from the direction, without the sine and cosine of the yaw.
+      float c = vz / std::sqrt(vx * vx + vz * vz);
+      q = Quat(std::sqrt(std::max(0.0f, (1 + c) * 0.5f)), 0,
+               std::copysign(std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), vx), 0);
+    } else {
+      q = glm::angleAxis(glm::radians(s.yaw), Vec3(0, 1, 0));
+    }
+    o.SetRotation(q);
+    s.writtenRotation = o.rotation();
+  }
+}
+
+void NavServer::Impl::StepCrowd(float dt) {
+  constexpr int kRates = NavAgent::kMaxStepEvery;
+  ++stepFrame;
+  recentDt[stepFrame % kRates] = dt;
+  const bool part = crowd.StepsPart();
+  bool rates[kRates + 1]{};
+  stats.stepped = 0;
+  for (AgentSlot& s : slots) {
+    s.stepNow = 0;
+    if (s.crowd < 0) continue;
+    const int want = part && !s.pathInFlight ? std::clamp(s.agent->stepEvery, 1, kRates) : 1;
+    if (s.every > 1) {
+      if (stepFrame % s.every != s.phase) continue;
+      s.stepNow = s.every;
+      if (want != s.every) Release(s);
+    } else {
+      s.stepNow = 1;
+      if (want != s.held) {
+        Release(s);
+        if (want > 1) Hold(s, want);
+      }
+      if (s.held > 1 && stepFrame % s.held == s.phase) s.every = s.held;
+    }
+    rates[s.stepNow] = true;
+  }
+  // Every frame's agents first, then those of each slower rate whose turn it is, each with the
+  // time since its last step.
+  for (int rate = 1; rate <= kRates; ++rate) {
+    if (!rates[rate]) continue;
+    float step = 0;
+    for (int i = 0; i < rate; ++i) step += recentDt[(stepFrame - i) % kRates];
+    batchIdx.clear();
+    batchSlot.clear();
+    for (AgentSlot& s : slots)
+      if (s.stepNow == rate) {
+        batchIdx.push_back(s.crowd);
+        batchSlot.push_back(&s);
+      }
+    batch.resize(batchIdx.size());
+    crowd.Update(step, batchIdx.data(), static_cast<int>(batchIdx.size()), batch.data());
+    stats.stepped += static_cast<int>(batchIdx.size());
+    for (size_t k = 0; k < batchSlot.size(); ++k) Apply(*batchSlot[k], batch[k], step);
+  }
 }
 
 // ---- Agents ----

@@ -18,6 +18,9 @@ struct NavStats {
   int capacity = 0;    // of the crowd
   float buildMilliseconds = 0;
   int builds = 0;
+  // Of the last frame: the agents the crowd stepped, and those the push-apart pass compared.
+  int stepped = 0;
+  int apartCompared = 0;
 };
 
 class NavServer : public Server {

@@ -290,3 +290,41 @@ TEST_F(NavTest, TwoAgentsPutOnOnePointPartWithNowhereToGo) {
   Vec3 p = a->object().position(), q = b->object().position();
   EXPECT_GT(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), (a->radius + b->radius) * 0.9f);
 }
+
+// Agents stepped every 4th frame are spread over the frames, one quarter of them a frame, and
+// walk as far as those stepped every frame, each of their steps taking the time of four frames.
+TEST_F(NavTest, AgentsSteppedLessOftenTakeTurnsAndWalkAsFar) {
+  // In lanes that stop short of the wall.
+  std::vector<NavAgent*> slow, full;
+  for (int i = 0; i < 8; ++i) {
+    const float z = -12 + static_cast<float>(i) * 3;
+    slow.push_back(Agent({-14, 0, z}, 2));
+    full.push_back(Agent({-14, 0, z + 1.5f}, 2));
+  }
+  for (NavAgent* a : slow) a->stepEvery = 4;
+  for (size_t i = 0; i < slow.size(); ++i) {
+    slow[i]->SetDestination(slow[i]->object().position() + Vec3(10, 0, 0));
+    full[i]->SetDestination(full[i]->object().position() + Vec3(10, 0, 0));
+  }
+  engine.RunFrames(8, kFrame);  // every agent has taken the slower rate at its first turn
+  std::vector<Vec3> before(slow.size());
+  for (int frame = 0; frame < 4 * 30; ++frame) {
+    for (size_t i = 0; i < slow.size(); ++i) before[i] = slow[i]->object().position();
+    engine.Frame(kFrame);
+    int moved = 0;
+    for (size_t i = 0; i < slow.size(); ++i) moved += slow[i]->object().position() != before[i];
+    ASSERT_EQ(moved, 2) << "a quarter of them each frame, at frame " << frame;
+  }
+  for (size_t i = 0; i < slow.size(); ++i) {
+    const float walked = slow[i]->object().position().x + 14, walkedFull = full[i]->object().position().x + 14;
+    EXPECT_GT(walkedFull, 3) << "walking at 2 m/s for two seconds and more";
+    // Up to three frames behind (0.1 m at 2 m/s), never ahead by more than the same.
+    EXPECT_NEAR(walked, walkedFull, 0.12f) << "agent " << i;
+  }
+  // Back to every frame: all of them move on every frame again.
+  for (NavAgent* a : slow) a->stepEvery = 1;
+  engine.RunFrames(4, kFrame);
+  for (size_t i = 0; i < slow.size(); ++i) before[i] = slow[i]->object().position();
+  engine.Frame(kFrame);
+  for (size_t i = 0; i < slow.size(); ++i) EXPECT_NE(slow[i]->object().position(), before[i]) << "agent " << i;
+}

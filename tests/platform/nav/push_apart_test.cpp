@@ -81,7 +81,7 @@ std::vector<Vec2> EveryPair(const std::vector<ApartAgent>& agents) {
   for (size_t i = 0; i < agents.size(); ++i)
     for (size_t k = i + 1; k < agents.size(); ++k) {
       const ApartAgent &a = agents[i], &b = agents[k];
-      if (!a.present || !b.present) continue;
+      if (!a.present || !b.present || (!a.moved && !b.moved)) continue;
       if (std::fabs(a.position.y - b.position.y) >= (a.height + b.height) * 0.5f) continue;
       Vec2 d(a.position.x - b.position.x, a.position.z - b.position.z);
       const float reach = a.radius + b.radius, dist = glm::length(d);
@@ -105,6 +105,7 @@ TEST(PushApart, TheGridFindsTheSamePairsAsComparingEveryPair) {
     for (int i = 0; i < 300; ++i) {
       ApartAgent a = At(spot(gen), spot(gen), size(gen), coin(gen) < 0.1f ? 3.0f : 0.0f);
       a.present = coin(gen) > 0.05f;
+      a.moved = coin(gen) > 0.5f;
       agents.push_back(a);
     }
     ApartGrid grid;  // reused across calls, as the server does
@@ -120,6 +121,43 @@ TEST(PushApart, TheGridFindsTheSamePairsAsComparingEveryPair) {
     }
     EXPECT_GT(pushed, 100) << "a crowd packed enough to overlap";
   }
+}
+
+// Agents that have not moved are left alone by each other, never by one that moved.
+TEST(PushApart, TwoStillAgentsAreLeftAloneAndOneMovedIntoIsPushed) {
+  const auto still = [](float x, float z) {
+    ApartAgent a = At(x, z);
+    a.moved = false;
+    return a;
+  };
+  const Case cases[] = {
+      {"two still ones that overlap", {still(0, 0), still(0.6f, 0)}, {{0, 0}, {0, 0}}},
+      {"a still one walked into", {still(0, 0), At(0.6f, 0)}, {{-0.1f, 0}, {0.1f, 0}}},
+      {"the same the other way round", {At(0, 0), still(0.6f, 0)}, {{-0.1f, 0}, {0.1f, 0}}},
+      // The middle one, still, is pushed by the one that moved only.
+      {"a still heap walked into", {still(-0.6f, 0), still(0, 0), At(0.6f, 0)}, {{0, 0}, {-0.1f, 0}, {0.1f, 0}}},
+      {"two still on one point", {still(3, 3), still(3, 3)}, {{0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    auto push = Pushes(c.agents);
+    for (size_t i = 0; i < push.size(); ++i) {
+      EXPECT_NEAR(push[i].x, c.push[i].x, 1e-5f) << c.name << ", agent " << i;
+      EXPECT_NEAR(push[i].y, c.push[i].y, 1e-5f) << c.name << ", agent " << i;
+    }
+  }
+}
+
+TEST(PushApart, AnAgentCountsAsMovedOnceItHasMovedAFiftiethOfItsRadius) {
+  Vec3 looked(1e30f);
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1, 0, 1), 0.5f, looked)) << "never looked at";
+  EXPECT_EQ(looked, Vec3(1, 0, 1));
+  // Creeping 0.004 a frame: still for two frames, moved at the third (0.012 >= 0.01).
+  EXPECT_FALSE(MovedSinceLooked(Vec3(1.004f, 0, 1), 0.5f, looked));
+  EXPECT_FALSE(MovedSinceLooked(Vec3(1.008f, 0, 1), 0.5f, looked));
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1.012f, 0, 1), 0.5f, looked));
+  EXPECT_EQ(looked, Vec3(1.012f, 0, 1));
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1.03f, 0, 1), 0.5f, looked)) << "a walker's frame at a metre a second";
+  EXPECT_TRUE(MovedSinceLooked(Vec3(1.06f, 0.1f, 1), 0.5f, looked)) << "up a step";
 }
 
 TEST(PushApart, FewerThanTwoAgentsOrNoneOnTheMeshPushNothing) {

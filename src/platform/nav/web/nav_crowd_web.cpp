@@ -197,6 +197,9 @@ float NavCrowd::PathLength(int idx, Vec3 dest) const {
   return total;
 }
 
+// The library's WebAssembly build is stepped whole.
+bool NavCrowd::StepsPart() const { return false; }
+
 void NavCrowd::Update(float dt, const int* idx, int n, NavCrowdState* out) {
   Impl& m = *impl_;
   m.batch.resize(static_cast<size_t>(n) * kStateFloats);
