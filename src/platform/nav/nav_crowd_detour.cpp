@@ -54,10 +54,13 @@ struct NavCrowd::Impl {
   // The agents a partial step sets aside, and which agents the step takes (by crowd index).
   std::vector<int> aside;
   std::vector<char> stepped;
+  // Agents in the crowd, so that a step that takes them all skips the walk over every slot.
+  int active = 0;
 
   void FreeCrowd() {
     dtFreeCrowd(crowd);
     crowd = nullptr;
+    active = 0;
   }
 };
 
@@ -123,6 +126,7 @@ void NavCrowd::MakeCrowd(int capacity, float maxRadius) {
   Impl& m = *impl_;
   m.FreeCrowd();
   m.crowd = dtAllocCrowd();
+  m.active = 0;
   m.crowd->init(capacity, maxRadius, m.mesh);
   dtObstacleAvoidanceParams base = *m.crowd->getObstacleAvoidanceParams(0);
   const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
@@ -138,9 +142,15 @@ void NavCrowd::MakeCrowd(int capacity, float maxRadius) {
 
 int NavCrowd::Add(const float* pos, const NavCrowdParams& params) {
   dtCrowdAgentParams p = ToDetour(params);
-  return impl_->crowd->addAgent(pos, &p);
+  const int idx = impl_->crowd->addAgent(pos, &p);
+  if (idx >= 0) ++impl_->active;
+  return idx;
 }
-void NavCrowd::Remove(int idx) { impl_->crowd->removeAgent(idx); }
+void NavCrowd::Remove(int idx) {
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(idx);
+  if (ag && ag->active) --impl_->active;
+  impl_->crowd->removeAgent(idx);
+}
 void NavCrowd::UpdateParams(int idx, const NavCrowdParams& params) {
   dtCrowdAgentParams p = ToDetour(params);
   impl_->crowd->updateAgentParameters(idx, &p);
@@ -206,7 +216,7 @@ void NavCrowd::Update(float dt, const int* idx, int n, NavCrowdState* out) {
   // them out of its neighbour grid.
   const int count = crowd.getAgentCount();
   m.aside.clear();
-  if (n < count) {
+  if (n < m.active) {
     m.stepped.assign(static_cast<size_t>(count), 0);
     for (int k = 0; k < n; ++k) m.stepped[static_cast<size_t>(idx[k])] = 1;
     for (int i = 0; i < count; ++i) {
