@@ -57,6 +57,15 @@ class KitTest : public testkit::SceneTest {
   std::shared_ptr<UniqueIntListVariable> List(const std::string& path) {
     return engine->assets().Load<UniqueIntListVariable>(path);
   }
+  // Boots the kit as the hub's door does and stands in the yard, with `player` found.
+  void BootYard() {
+    Open("OutpostBoot");
+    RunFor(3);
+    ASSERT_EQ(engine->activeSceneName(), "Outpost");
+    player = engine->FindWithTag("Player");
+    ASSERT_TRUE(player);
+  }
+  platform::Object* player = nullptr;
 };
 
 }  // namespace kittest

@@ -25,11 +25,8 @@ using Processors::Transformers::PickableTransformerStockpiler;
 class MachineTest : public KitTest {
  protected:
   void Boot() {
-    Open("OutpostBoot");
-    RunFor(3);
-    ASSERT_EQ(engine->activeSceneName(), "Outpost");
-    player = engine->FindWithTag("Player");
-    ASSERT_TRUE(player);
+    BootYard();
+    if (HasFatalFailure()) return;
     carrier = player->GetComponent<Inventory::InventoryManager>();
     sawmill = engine->Find("Sawmill")->GetComponent<PickableTransformerStockpiler>();
     ASSERT_TRUE(carrier && sawmill);
@@ -53,7 +50,6 @@ class MachineTest : public KitTest {
   }
   int Carried(const std::string& name) { return carrier->CountOf(Kind(name)); }
 
-  platform::Object* player = nullptr;
   Inventory::InventoryManager* carrier = nullptr;
   PickableTransformerStockpiler* sawmill = nullptr;
 };

@@ -20,11 +20,8 @@ using namespace Pellacore::Tamblewick;
 class OutpostTest : public KitTest {
  protected:
   void Boot() {
-    Open("OutpostBoot");
-    RunFor(3);
-    ASSERT_EQ(engine->activeSceneName(), "Outpost");
-    player = engine->FindWithTag("Player");
-    ASSERT_TRUE(player);
+    BootYard();
+    if (HasFatalFailure()) return;
     carrier = player->GetComponent<Inventory::InventoryManager>();
     ASSERT_TRUE(carrier);
   }
@@ -41,7 +38,6 @@ class OutpostTest : public KitTest {
   std::shared_ptr<Pickables::PickableDefinition> Kind(const char* path) {
     return engine->assets().Load<Pickables::PickableDefinition>(path);
   }
-  platform::Object* player = nullptr;
   Inventory::InventoryManager* carrier = nullptr;
 };
 

@@ -19,11 +19,8 @@ using LevelGeneration::LevelGenerator;
 class StripTest : public KitTest {
  protected:
   void Boot() {
-    Open("OutpostBoot");
-    RunFor(3);
-    ASSERT_EQ(engine->activeSceneName(), "Outpost");
-    player = engine->FindWithTag("Player");
-    ASSERT_TRUE(player);
+    BootYard();
+    if (HasFatalFailure()) return;
     generator = engine->assets().Load<LevelGenerator>("Kit/Strip/Generator");
     ASSERT_TRUE(generator);
     entrance = engine->Find("WoodsGate/Entrance");
@@ -52,7 +49,6 @@ class StripTest : public KitTest {
       if (p->_shouldTeleport) return p;
     return nullptr;
   }
-  platform::Object* player = nullptr;
   platform::Object* entrance = nullptr;
   platform::Vec3 start{0};
   std::shared_ptr<LevelGenerator> generator;

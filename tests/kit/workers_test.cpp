@@ -22,11 +22,8 @@ using namespace Pellacore::Tamblewick;
 class WorkersTest : public KitTest {
  protected:
   void Boot() {
-    Open("OutpostBoot");
-    RunFor(3);
-    ASSERT_EQ(engine->activeSceneName(), "Outpost");
-    player = engine->FindWithTag("Player");
-    ASSERT_TRUE(player);
+    BootYard();
+    if (HasFatalFailure()) return;
     manager = engine->assets().Load<Workers::WorkerManager>("Kit/Workers/Manager");
     ASSERT_TRUE(manager);
   }
@@ -45,7 +42,6 @@ class WorkersTest : public KitTest {
     player->SetPosition({0, 0, -3});
     RunFor(0.1);
   }
-  platform::Object* player = nullptr;
   std::shared_ptr<Workers::WorkerManager> manager;
 };
 
