@@ -79,8 +79,16 @@ test('the settings panel opens from the gear and keeps its switches in the prefe
   const flushes = await browser.eval('holdout.flushes');
   // The gear: 130 units square, 36 from the right edge and 196 from the top.
   await tap(phone.width - (36 + 65) * unit, (196 + 65) * unit);
+  // Each switch saves in the frame that takes its tap, and a flush may land between the two, so
+  // the second tap waits for the first switch's save.
+  const saved = (key) => waitFor(`${key} saved off`, async () => {
+    const p = JSON.parse((await readData('prefs.json')) ?? '{}');
+    return p[key] === 'off' ? p : null;
+  }, SCENE_MS);
   await tap(...fromMiddle(0, 190));  // MUSIC
+  await saved('settings.music');
   await tap(...fromMiddle(0, 60));   // SOUND
+  await saved('settings.sound');
   await flushed(flushes);
   const prefs = JSON.parse(await readData('prefs.json'));
   assert.equal(prefs['settings.music'], 'off');
