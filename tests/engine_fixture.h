@@ -49,6 +49,21 @@ inline platform::EngineConfig Config(const std::filesystem::path& content, const
 // The same on the game's own content.
 inline platform::EngineConfig GameConfig(const std::string& data) { return Config(GameContent(), data); }
 
+// Loading `path` must be refused with a content error that names its file, the place in it
+// (`where`) and says `message`.
+inline void ExpectLoadRefused(platform::Engine& engine, const std::string& path, const std::string& where,
+                              const std::string& message) {
+  SCOPED_TRACE(path);
+  try {
+    engine.assets().Load(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const platform::ContentError& e) {
+    EXPECT_NE(e.file.find(path + ".json"), std::string::npos) << e.file;
+    EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+    EXPECT_NE(e.message.find(message), std::string::npos) << e.message;
+  }
+}
+
 // A test on an engine made from `config`: set the configuration up (and write what the data folder
 // should hold) first, then make the engine and load a scene.
 class SceneTest : public ::testing::Test {

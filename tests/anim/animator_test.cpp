@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "engine_fixture.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/register.h"
 #include "platform/core/engine.h"
+#include "temp_folder.h"
 
 using namespace platform;
 
@@ -115,17 +116,7 @@ TEST_F(AnimatorTest, BrokenControllersNameTheFileAndPlace) {
       {"Anim/BadEvent", "clips[0].events[0]", "one argument at most"},
       {"Anim/BadOverride", "clips[0].original", "no clip named \"Zombie_Dance\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    try {
-      engine.assets().Load(c.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const ContentError& e) {
-      EXPECT_NE(e.file.find(std::string(c.path) + ".json"), std::string::npos) << e.file;
-      EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
-      EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
-    }
-  }
+  for (const Case& c : cases) testkit::ExpectLoadRefused(engine, c.path, c.where, c.message);
 }
 
 // ---- Transitions ----

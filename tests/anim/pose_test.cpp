@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine_fixture.h"
 #include "platform/anim/pose.h"
 #include "platform/anim/register.h"
 #include "platform/core/engine.h"
@@ -141,17 +142,7 @@ TEST_F(PoseTest, BrokenPoseSetsNameTheFileAndPlace) {
       {"Poses/BadKeys", "poses[0].channels[0].keys[1]", "in order of time"},
       {"Poses/BadKind", "poses[0].channels[0]", "either rotates or moves"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    try {
-      engine.assets().Load(c.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const ContentError& e) {
-      EXPECT_NE(e.file.find(std::string(c.path) + ".json"), std::string::npos) << e.file;
-      EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
-      EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
-    }
-  }
+  for (const Case& c : cases) testkit::ExpectLoadRefused(engine, c.path, c.where, c.message);
 }
 
 }  // namespace

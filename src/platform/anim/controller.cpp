@@ -7,22 +7,14 @@ namespace platform {
 
 namespace {
 
-// Load-time checks happen after the fields are read, where no LoadContext is at hand; a fault is
-// thrown as a ContentError with the asset's file and the place in it.
-[[noreturn]] void Fail(const Asset& a, const std::string& where, const std::string& message) {
-  std::string file = a.path + ".json";
-  if (Engine* e = Engine::CurrentOrNull()) file = e->assets().FileOf(a.path).string();
-  throw ContentError(file, where, message);
-}
-
 std::string At(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
 void CheckClip(const Asset& a, const AnimClip& c, const std::string& where) {
-  if (c.name.empty()) Fail(a, where + ".name", "a clip needs a name");
-  if (!(c.length > 0)) Fail(a, where + ".length", "a clip's length must be above 0 seconds");
+  if (c.name.empty()) FailAsset(a, where + ".name", "a clip needs a name");
+  if (!(c.length > 0)) FailAsset(a, where + ".length", "a clip's length must be above 0 seconds");
   for (size_t i = 0; i < c.events.size(); ++i)
     if (c.events[i].time > c.length)
-      Fail(a, where + "." + At("events", i) + ".time", "the event lies after the end of the clip");
+      FailAsset(a, where + "." + At("events", i) + ".time", "the event lies after the end of the clip");
 }
 
 void SortEvents(AnimClip& c) {
@@ -164,57 +156,59 @@ void AnimatorController::OnLoaded() {
     SortEvents(clipList[i]);
     for (size_t k = 0; k < i; ++k)
       if (clipList[k].name == clipList[i].name)
-        Fail(*this, At("clips", i) + ".name", "two clips are named \"" + clipList[i].name + "\"");
+        FailAsset(*this, At("clips", i) + ".name", "two clips are named \"" + clipList[i].name + "\"");
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
     AnimParameter& p = parameters[i];
-    if (p.name.empty()) Fail(*this, At("parameters", i) + ".name", "a parameter needs a name");
+    if (p.name.empty()) FailAsset(*this, At("parameters", i) + ".name", "a parameter needs a name");
     for (size_t k = 0; k < i; ++k)
-      if (parameters[k].name == p.name) Fail(*this, At("parameters", i) + ".name", "two parameters are named \"" + p.name + "\"");
+      if (parameters[k].name == p.name)
+        FailAsset(*this, At("parameters", i) + ".name", "two parameters are named \"" + p.name + "\"");
     p.id = Animator::StringToHash(p.name);
     if (p.kind == AnimParamKind::Bool || p.kind == AnimParamKind::Trigger) p.value = p.value != 0 ? 1.0f : 0.0f;
   }
-  if (states.empty()) Fail(*this, "states", "a controller needs at least one state");
+  if (states.empty()) FailAsset(*this, "states", "a controller needs at least one state");
   for (size_t i = 0; i < states.size(); ++i) {
     AnimState& s = states[i];
     std::string where = At("states", i);
-    if (s.name.empty() || s.name == "Any") Fail(*this, where + ".name", "a state needs a name other than \"Any\"");
+    if (s.name.empty() || s.name == "Any") FailAsset(*this, where + ".name", "a state needs a name other than \"Any\"");
     for (size_t k = 0; k < i; ++k)
-      if (states[k].name == s.name) Fail(*this, where + ".name", "two states are named \"" + s.name + "\"");
-    if (s.speed < 0) Fail(*this, where + ".speed", "a state's speed cannot be negative");
+      if (states[k].name == s.name) FailAsset(*this, where + ".name", "two states are named \"" + s.name + "\"");
+    if (s.speed < 0) FailAsset(*this, where + ".speed", "a state's speed cannot be negative");
     s.clipIndex = -1;
     if (!s.clip.empty()) {
       for (size_t c = 0; c < clipList.size(); ++c)
         if (clipList[c].name == s.clip) s.clipIndex = int(c);
-      if (s.clipIndex < 0) Fail(*this, where + ".clip", "no clip named \"" + s.clip + "\"");
+      if (s.clipIndex < 0) FailAsset(*this, where + ".clip", "no clip named \"" + s.clip + "\"");
     }
   }
   defaultIndex_ = 0;
   if (!defaultState.empty()) {
     defaultIndex_ = StateIndex(defaultState);
-    if (defaultIndex_ < 0) Fail(*this, "defaultState", "no state named \"" + defaultState + "\"");
+    if (defaultIndex_ < 0) FailAsset(*this, "defaultState", "no state named \"" + defaultState + "\"");
   }
   for (size_t i = 0; i < transitions.size(); ++i) {
     AnimTransition& t = transitions[i];
     std::string where = At("transitions", i);
     t.fromState = t.from == "Any" ? -1 : StateIndex(t.from);
-    if (t.from != "Any" && t.fromState < 0) Fail(*this, where + ".from", "no state named \"" + t.from + "\"");
+    if (t.from != "Any" && t.fromState < 0) FailAsset(*this, where + ".from", "no state named \"" + t.from + "\"");
     t.toState = StateIndex(t.to);
-    if (t.toState < 0) Fail(*this, where + ".to", "no state named \"" + t.to + "\"");
-    if (t.duration < 0) Fail(*this, where + ".duration", "a fade cannot be negative");
+    if (t.toState < 0) FailAsset(*this, where + ".to", "no state named \"" + t.to + "\"");
+    if (t.duration < 0) FailAsset(*this, where + ".duration", "a fade cannot be negative");
     if (t.conditions.empty() && t.exitTime < 0)
-      Fail(*this, where, "a transition needs conditions or an exit time, or it would fire at once every time");
+      FailAsset(*this, where, "a transition needs conditions or an exit time, or it would fire at once every time");
     for (size_t c = 0; c < t.conditions.size(); ++c) {
       AnimCondition& cond = t.conditions[c];
       std::string at = where + "." + At("conditions", c);
       cond.param = ParameterIndex(cond.parameter);
-      if (cond.param < 0) Fail(*this, at + ".parameter", "no parameter named \"" + cond.parameter + "\"");
+      if (cond.param < 0) FailAsset(*this, at + ".parameter", "no parameter named \"" + cond.parameter + "\"");
       AnimParamKind kind = parameters[size_t(cond.param)].kind;
       bool numeric = kind == AnimParamKind::Float || kind == AnimParamKind::Int;
       bool equality = cond.mode == AnimConditionMode::Equals || cond.mode == AnimConditionMode::NotEqual;
       if (numeric != NumericMode(cond.mode) || (equality && kind != AnimParamKind::Int))
-        Fail(*this, at + ".mode", "mode \"" + std::string(kModes[size_t(cond.mode)]) + "\" does not suit the " +
-                                      kKinds[size_t(kind)] + " parameter \"" + cond.parameter + "\"");
+        FailAsset(*this, at + ".mode",
+                  "mode \"" + std::string(kModes[size_t(cond.mode)]) + "\" does not suit the " + kKinds[size_t(kind)] +
+                      " parameter \"" + cond.parameter + "\"");
     }
   }
 }
@@ -238,7 +232,7 @@ int AnimatorController::ParameterIndexById(int id) const {
 }
 
 void AnimatorOverride::OnLoaded() {
-  if (!controller) Fail(*this, "controller", "an override needs the controller it changes");
+  if (!controller) FailAsset(*this, "controller", "an override needs the controller it changes");
   effective_ = controller->clipList;
   for (size_t i = 0; i < overrides.size(); ++i) {
     const AnimClipOverride& o = overrides[i];
@@ -247,7 +241,7 @@ void AnimatorOverride::OnLoaded() {
     auto it = std::find_if(controller->clipList.begin(), controller->clipList.end(),
                            [&](const AnimClip& c) { return c.name == o.original; });
     if (it == controller->clipList.end())
-      Fail(*this, where + ".original", "the controller has no clip named \"" + o.original + "\"");
+      FailAsset(*this, where + ".original", "the controller has no clip named \"" + o.original + "\"");
     AnimClip& slot = effective_[size_t(it - controller->clipList.begin())];
     slot = o.clip;
     SortEvents(slot);

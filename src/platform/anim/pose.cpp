@@ -10,12 +10,6 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void Fail(const Asset& a, const std::string& where, const std::string& message) {
-  std::string file = a.path + ".json";
-  if (Engine* e = Engine::CurrentOrNull()) file = e->assets().FileOf(a.path).string();
-  throw ContentError(file, where, message);
-}
-
 std::string At(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
 
 int AxisOf(std::string_view name) { return name == "x" ? 0 : name == "y" ? 1 : name == "z" ? 2 : -1; }
@@ -73,25 +67,25 @@ void PoseSet::OnLoaded() {
   for (size_t i = 0; i < poses.size(); ++i) {
     StatePose& p = poses[i];
     std::string where = At("poses", i);
-    if (p.state.empty()) Fail(*this, where + ".state", "a pose needs the state it poses");
+    if (p.state.empty()) FailAsset(*this, where + ".state", "a pose needs the state it poses");
     for (size_t k = 0; k < i; ++k)
       if (poses[k].state == p.state && poses[k].clip == p.clip)
-        Fail(*this, where + ".state",
-             "two poses are for \"" + p.state + "\"" + (p.clip.empty() ? "" : " and " + p.clip));
+        FailAsset(*this, where + ".state",
+                  "two poses are for \"" + p.state + "\"" + (p.clip.empty() ? "" : " and " + p.clip));
     for (size_t c = 0; c < p.channels.size(); ++c) {
       PoseChannel& ch = p.channels[c];
       std::string at = where + "." + At("channels", c);
-      if (ch.part.empty()) Fail(*this, at + ".part", "a channel needs the part it moves");
+      if (ch.part.empty()) FailAsset(*this, at + ".part", "a channel needs the part it moves");
       if (ch.rotate.empty() == ch.move.empty())
-        Fail(*this, at, "a channel either rotates or moves, along \"x\", \"y\" or \"z\"");
+        FailAsset(*this, at, "a channel either rotates or moves, along \"x\", \"y\" or \"z\"");
       ch.translate = !ch.move.empty();
       ch.axis = AxisOf(ch.translate ? ch.move : ch.rotate);
-      if (ch.axis < 0) Fail(*this, at + (ch.translate ? ".move" : ".rotate"), "the axis is \"x\", \"y\" or \"z\"");
-      if (ch.keys.empty()) Fail(*this, at + ".keys", "a channel needs at least one key");
+      if (ch.axis < 0) FailAsset(*this, at + (ch.translate ? ".move" : ".rotate"), "the axis is \"x\", \"y\" or \"z\"");
+      if (ch.keys.empty()) FailAsset(*this, at + ".keys", "a channel needs at least one key");
       for (size_t k = 0; k < ch.keys.size(); ++k) {
         float t = ch.keys[k].time;
-        if (t < 0 || t > 1) Fail(*this, at + "." + At("keys", k), "a key's time is from 0 to 1");
-        if (k > 0 && t < ch.keys[k - 1].time) Fail(*this, at + "." + At("keys", k), "keys go in order of time");
+        if (t < 0 || t > 1) FailAsset(*this, at + "." + At("keys", k), "a key's time is from 0 to 1");
+        if (k > 0 && t < ch.keys[k - 1].time) FailAsset(*this, at + "." + At("keys", k), "keys go in order of time");
       }
       ch.scaleId = ch.scaleBy.empty() ? 0 : Animator::StringToHash(ch.scaleBy);
     }

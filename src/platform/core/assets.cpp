@@ -223,4 +223,10 @@ void Assets::RunPutOffLoads() {
   }
 }
 
+void FailAsset(const Asset& a, const std::string& where, const std::string& message) {
+  std::string file = a.path + ".json";
+  if (Engine* e = Engine::CurrentOrNull()) file = e->assets().FileOf(a.path).string();
+  throw ContentError(file, where, message);
+}
+
 }  // namespace platform

@@ -133,4 +133,9 @@ class Assets {
   std::vector<std::shared_ptr<AssetRequest>> pending_;
 };
 
+// For checks that run after an asset's fields are read, where no LoadContext is at hand: throws a
+// ContentError naming the asset's file (through the running engine's content, when there is one)
+// and the place in it.
+[[noreturn]] void FailAsset(const Asset& a, const std::string& where, const std::string& message);
+
 }  // namespace platform

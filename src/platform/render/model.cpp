@@ -8,12 +8,6 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void Fail(const Asset& a, const std::string& where, const std::string& message) {
-  std::string file = a.path + ".json";
-  if (Engine* e = Engine::CurrentOrNull()) file = e->assets().FileOf(a.path).string();
-  throw ContentError(file, where, message);
-}
-
 std::string PartAt(size_t i) { return "parts[" + std::to_string(i) + "]"; }
 
 // A joint's turn and move about its pivot, in the model's space.
@@ -54,7 +48,8 @@ void Model::OnLoaded() {
     if (p.parent.empty()) continue;
     for (size_t k = 0; k < i && p.parentIndex < 0; ++k)
       if (parts[k].name == p.parent) p.parentIndex = int(k);
-    if (p.parentIndex < 0) Fail(*this, PartAt(i) + ".parent", "no part before this one is named \"" + p.parent + "\"");
+    if (p.parentIndex < 0)
+      FailAsset(*this, PartAt(i) + ".parent", "no part before this one is named \"" + p.parent + "\"");
   }
   binding_ = {};
   if (poses) {
@@ -66,9 +61,10 @@ void Model::OnLoaded() {
         int index = binding_.parts[s][c];
         const std::string& name = poses->poses[s].channels[c].part;
         if (index == PoseBinding::kMissing)
-          Fail(*this, "poses", poses->path + " poses a part \"" + name + "\" that the model lacks");
+          FailAsset(*this, "poses", poses->path + " poses a part \"" + name + "\" that the model lacks");
         if (index >= 0 && !parts[size_t(index)].pivot)
-          Fail(*this, PartAt(size_t(index)) + ".pivot", poses->path + " turns \"" + name + "\", which needs a pivot");
+          FailAsset(*this, PartAt(size_t(index)) + ".pivot",
+                    poses->path + " turns \"" + name + "\", which needs a pivot");
       }
   }
   UpdateBounds();
